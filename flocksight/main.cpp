@@ -1,0 +1,50 @@
+// flocksight: birds crossing a character-art landscape, a crosshair on the
+// mouse, until ESC.
+#include <allegro.h>
+
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+
+#include "scene.h"
+#include "textcell.h"
+
+// Reports a start-up failure and ends the program before Allegro is used in a
+// state that would crash it. The box needs Allegro's system driver running.
+static void fail(const char* what, bool system_running) {
+  char line[512];
+  snprintf(line, sizeof line, "flocksight: %s: %s", what, allegro_error);
+  fprintf(stderr, "%s\n", line);
+  if (system_running) {
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    allegro_message("%s\n", line);
+  }
+  exit(1);
+}
+
+int main(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  srand(time(NULL));
+  if (allegro_init() != 0) fail("cannot start Allegro", false);
+  install_timer();
+  install_mouse();
+  install_keyboard();
+  set_color_depth(32);
+  if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0)
+    fail("cannot open a 640x480 32-bit window", true);
+  clear_bitmap(screen);
+  buffer = create_bitmap(SCREEN_W, SCREEN_H);
+  if (!buffer) fail("cannot create the back buffer", true);
+  LOCK_VARIABLE(sC);
+  LOCK_FUNCTION(sC_int);
+  install_int_ex(sC_int, BPS_TO_TIMER(40));
+
+  main_loop();
+
+  remove_int(sC_int);
+  destroy_bitmap(buffer);
+  allegro_exit();
+  return 0;
+}
+END_OF_MAIN()

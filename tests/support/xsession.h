@@ -1,0 +1,130 @@
+// One private X session for an end-to-end test: its own Xvfb display, the
+// program under test as a child process, real key and mouse events through
+// XTest, window captures, Allegro's message boxes and the exit status.
+// Everything it starts is stopped when the session is destroyed, on every path.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace xsession {
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+  bool operator!=(const Rgb& o) const { return !(*this == o); }
+  // Equal within `tolerance` on each component (16-bit modes round colours).
+  bool near(const Rgb& o, int tolerance) const;
+  std::string str() const;
+};
+
+class Image {
+ public:
+  Image() = default;
+  Image(int w, int h) : w_(w), h_(h), px_(size_t(w) * h) {}
+  int width() const { return w_; }
+  int height() const { return h_; }
+  Rgb at(int x, int y) const { return px_[size_t(y) * w_ + x]; }
+  void set(int x, int y, Rgb c) { px_[size_t(y) * w_ + x] = c; }
+  // Writes the image as a PNG (through ImageMagick when present, else PPM).
+  void save(const std::string& path) const;
+
+ private:
+  int w_ = 0, h_ = 0;
+  std::vector<Rgb> px_;
+};
+
+struct ExitStatus {
+  bool exited = false;    // ended through exit or a return from main
+  int code = -1;          // its exit code when `exited`
+  bool signaled = false;  // killed by a signal
+  int signal = 0;
+  std::string str() const;
+};
+
+// Runs a program with no DISPLAY at all and waits for it (killing it after
+// `timeout` seconds). Its standard output and error are returned through the
+// pointers when they are not null.
+ExitStatus run_without_display(const std::string& path, const std::vector<std::string>& args,
+                               double timeout, std::string* out = nullptr,
+                               std::string* err = nullptr);
+
+class Session {
+ public:
+  Session();  // starts a private Xvfb (1024x768x24); throws on failure
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  const std::string& display_name() const { return display_name_; }
+
+  // Starts the program on this display, in its own process group.
+  void start(const std::string& path, const std::vector<std::string>& args = {});
+  bool running();
+  pid_t pid() const { return pid_; }
+
+  // Waits until the program's Allegro window is mapped and returns its id.
+  unsigned long wait_for_window(double timeout = 15);
+  // The window's title (WM_NAME).
+  std::string window_title();
+  // Asks the window to close as its close button would (WM_DELETE_WINDOW).
+  void press_close_button();
+
+  // What the program's window shows now, 640x480 from its top-left corner.
+  Image capture();
+  // Captures until `pred` holds (returns that capture) or throws after
+  // `timeout` seconds, saving the last capture beside the test for a look.
+  Image wait_for(const std::function<bool(const Image&)>& pred, double timeout = 10,
+                 const std::string& what = "the expected picture");
+
+  // Keys by X keysym name ("Escape", "Return", "space", "Left", "a").
+  void key_down(const std::string& keysym);
+  void key_up(const std::string& keysym);
+  // Holds a key long enough for a program that polls Allegro's key array.
+  void tap(const std::string& keysym, double hold = 0.2);
+  // Moves the pointer to (x, y) in the window's coordinates. Allegro's mouse
+  // follows the pointer's motion, so it reaches the same place as long as
+  // the pointer stays within the window.
+  void move_mouse(int x, int y);
+  void button_down(int button = 1);
+  void button_up(int button = 1);
+  void click(int button = 1, double hold = 0.1);
+
+  // Waits for a message box of the program (an xmessage child) and returns
+  // its text; throws on timeout.
+  std::string wait_for_message(double timeout = 15);
+  // Dismisses the message box that wait_for_message found.
+  void dismiss_message();
+
+  // Waits for the program to end; throws if it is still running after `timeout`.
+  ExitStatus wait_exit(double timeout = 15);
+
+  std::string stdout_text() const;
+  std::string stderr_text() const;
+
+ private:
+  void connect();
+  void kill_program();
+  void window_origin(int* x, int* y);
+
+  pid_t xvfb_pid_ = -1;
+  std::string display_name_;
+  Display* dpy_ = nullptr;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  ExitStatus status_;
+  unsigned long window_ = 0;
+  pid_t message_pid_ = -1;
+  std::string out_path_, err_path_;
+};
+
+// Sleeps for the given number of seconds.
+void pause(double seconds);
+
+}  // namespace xsession
