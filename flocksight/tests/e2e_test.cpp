@@ -105,14 +105,14 @@ TEST(FlocksightWindow, BirdsCrossAtFortyCellsASecond) {
       xsession::pause(0.05);
       continue;
     }
-    xsession::pause(0.25);
+    xsession::pause(0.5);
     auto t2 = Clock::now();
     Image b = s.capture();
     double dt = std::chrono::duration<double>(t2 - t1).count();
     for (const BirdRow& r : before) {
       for (const BirdRow& q : whole_bird_rows(b)) {
         int moved = std::abs(q.col - r.col);
-        if (q.row == r.row && moved >= 4 && moved <= 20) speeds.push_back(moved / dt);
+        if (q.row == r.row && moved >= 10 && moved <= 30) speeds.push_back(moved / dt);
       }
     }
   }
