@@ -1,0 +1,137 @@
+// boxguard as a person sees it: a real window on a private X display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "glyphs.h"
+#include "xsession.h"
+
+using xsession::Image;
+using xsession::Rgb;
+using xsession::Session;
+
+namespace {
+
+// The window is 16-bit: colours come back rounded.
+const int tol = 8;
+const Rgb white{255, 255, 255}, red{255, 0, 0}, yellow{255, 255, 0}, black{0, 0, 0};
+
+bool status_is(const Image& img, int deletes) {
+  std::string line = "You have " + std::to_string(deletes) + " deletes left, use them wisely...";
+  return xsession::text_at(img, 0, 0, line, white, std::nullopt, tol);
+}
+
+std::optional<int> status_count(const Image& img) {
+  for (int n = 3; n >= -3; n--)
+    if (status_is(img, n)) return n;
+  return std::nullopt;
+}
+
+// The hero's head, body and feet around its "H" at (x, y).
+bool hero_at(const Image& img, int x, int y, Rgb c) {
+  return xsession::text_at(img, x, y, "H", c, std::nullopt, tol) &&
+         xsession::text_at(img, x, y - 8, "O", c, std::nullopt, tol) &&
+         xsession::text_at(img, x + 5, y + 16, "b", c, std::nullopt, tol) &&
+         xsession::text_at(img, x - 5, y + 16, "d", c, std::nullopt, tol);
+}
+
+// The x of the hero on row y with its "H" between x0 and x1, or -1.
+int hero_on_row(const Image& img, int y, int x0, int x1, Rgb c) {
+  for (int x = x0; x <= x1; x++)
+    if (hero_at(img, x, y, c)) return x;
+  return -1;
+}
+
+// The 28 "o" of a box centred on (x, y).
+bool box_at(const Image& img, int x, int y) {
+  for (int i = -3; i <= 3; i++) {
+    const int spots[4][2] = {{x - 20, y + 8 * i}, {x + 20, y + 8 * i}, {x + 8 * i, y - 20}, {x + 8 * i, y + 20}};
+    for (const auto& s : spots)
+      if (!xsession::text_at(img, s[0], s[1], "o", red, std::nullopt, tol)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(BoxguardWindow, ShowsTheStatusLineAndTheProtectedHeroAtItsFirstPlaceAndDAndAMoveIt) {
+  // The program never seeds rand, so the hero's place is the first two numbers.
+  srand(1);
+  int hx = rand() % 640, hy = rand() % 480;
+  Session s;
+  s.start(PROGRAM);
+  s.wait_for_window();
+  EXPECT_EQ(s.window_title(), "sprintjam");
+  s.wait_for([&](const Image& i) { return status_is(i, 3) && hero_at(i, hx, hy, yellow); }, 10,
+             "the status line and the yellow hero at its first place");
+  // Quickly, before the enemies reach the hero (about two seconds in).
+  s.key_down("d");
+  xsession::pause(0.25);
+  s.key_up("d");
+  int moved = -1;
+  s.wait_for([&](const Image& i) { return (moved = hero_on_row(i, hy, hx + 12, hx + 80, yellow)) >= 0; }, 3,
+             "the hero moved right");
+  s.key_down("a");
+  xsession::pause(0.15);
+  s.key_up("a");
+  s.wait_for([&](const Image& i) { return hero_on_row(i, hy, moved - 60, moved - 8, yellow) >= 0; }, 3,
+             "the hero moved back left");
+  s.tap("Escape");
+  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+}
+
+TEST(BoxguardWindow, ClickPlacesARedSquareOnTheMouseForAboutTwoSecondsAndSpendsADelete) {
+  Session s;
+  s.start(PROGRAM);
+  s.wait_for_window();
+  s.move_mouse(400, 300);
+  Image before = s.wait_for([](const Image& i) { return status_count(i).has_value(); }, 10, "the status line");
+  int deletes = *status_count(before);
+  ASSERT_FALSE(box_at(before, 400, 300));
+  s.click(1);
+  s.wait_for([&](const Image& i) { return box_at(i, 400, 300); }, 10, "the box on the mouse");
+  auto shown = std::chrono::steady_clock::now();
+  Image img = s.capture();
+  EXPECT_TRUE(status_is(img, deletes - 1)) << "one delete spent";
+  s.wait_for([&](const Image& i) { return !box_at(i, 400, 300); }, 15, "the box gone");
+  double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
+  EXPECT_GT(lasted, 1.5);
+  EXPECT_LT(lasted, 8.0);
+  s.tap("Escape");
+  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+}
+
+TEST(BoxguardWindow, LeftAloneTheGameEndsInGameOverAtTheCentreAndOnlyEscEndsIt) {
+  Session s;
+  s.start(PROGRAM);
+  s.wait_for_window();
+  s.move_mouse(600, 20);
+  Image img = s.wait_for(
+      [](const Image& i) { return xsession::text_at(i, 320, 240, "GAME OVER", red, black, tol); }, 60,
+      "GAME OVER");
+  EXPECT_TRUE(status_is(img, 0)) << "the last frame stays under the message";
+  s.press_close_button();
+  xsession::pause(0.5);
+  EXPECT_TRUE(s.running()) << "the close button does nothing on this screen";
+  s.tap("Escape");
+  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+}
+
+TEST(BoxguardWindow, CloseButtonEndsPlayWithStatus0) {
+  Session s;
+  s.start(PROGRAM);
+  s.wait_for_window();
+  s.wait_for([](const Image& i) { return status_count(i).has_value(); }, 10, "the status line");
+  s.press_close_button();
+  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+}
+
+TEST(BoxguardStart, WithoutADisplayItExitsWithStatus1AndSaysWhy) {
+  std::string out, err;
+  xsession::ExitStatus st = xsession::run_without_display(PROGRAM, {}, 20, &out, &err);
+  EXPECT_EQ(st.str(), "exit status 1");
+  EXPECT_NE(err.find("boxguard: cannot start Allegro"), std::string::npos) << err;
+}
