@@ -64,7 +64,13 @@ TEST(BoxguardWindow, ShowsTheStatusLineAndTheProtectedHeroAtItsFirstPlaceAndDAnd
   Session s;
   s.start(PROGRAM);
   s.wait_for_window();
-  EXPECT_EQ(s.window_title(), "sprintjam");
+  // The window opens under the program's name and is titled a moment later.
+  std::string title = s.window_title();
+  for (int i = 0; i < 100 && title != "sprintjam"; i++) {
+    xsession::pause(0.05);
+    title = s.window_title();
+  }
+  EXPECT_EQ(title, "sprintjam");
   s.wait_for([&](const Image& i) { return status_is(i, 3) && hero_at(i, hx, hy, yellow); }, 10,
              "the status line and the yellow hero at its first place");
   // Quickly, before the enemies reach the hero (about two seconds in).

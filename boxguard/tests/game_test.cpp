@@ -52,7 +52,7 @@ TEST_F(GameTest, SetUpMakesTheHeroThenTenEnemiesThenOnePowerUpFromTheFirstRands)
 TEST_F(GameTest, TickRunsTheBoxesThenTheEnemiesThenTheHero) {
   hero_at(400, 300);
   key[KEY_D] = 1;
-  Enemy* leaving = enemy_at(319, 300);  // steps to 320, just out of the box, in this tick
+  enemy_at(319, 300);                   // steps to 320, just out of the box, in this tick
   Enemy* chaser = enemy_at(401, 100);   // compares with the hero's x before its step
   Box* box = new Box(300, 300);
   for (int i = 0; i < 119; i++) box->Act();
@@ -61,7 +61,6 @@ TEST_F(GameTest, TickRunsTheBoxesThenTheEnemiesThenTheHero) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(chaser->GetX(), 400);
   EXPECT_EQ(myHero->GetX(), 402);
-  (void)leaving;
 }
 
 TEST_F(GameTest, HeldButtonPlacesOneBoxAtTheMouseWhichActsInTheSameTick) {
