@@ -42,7 +42,7 @@ TEST(BouncekeepWindow, LeftAloneItEndsOnYouLoseAloneOnBlackUntilEsc) {
   for (char c : std::string("You Lose"))
     for (int y = 0; y < 8; y++)
       for (int x = 0; x < 8; x++) you_lose_pixels += xsession::glyph_bit(c, x, y);
-  Image img = s.wait_for(
+  s.wait_for(
       [&](const Image& i) {
         return xsession::text_at(i, 288, 240, "You Lose", white, black, tol) &&
                xsession::count_colour(i, black, tol) == 640 * 480 - you_lose_pixels;

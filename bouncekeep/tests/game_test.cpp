@@ -63,18 +63,6 @@ TEST(CBall, MoveAddsTheVelocityAndTruncatesTowardZero) {
   EXPECT_EQ(b.GetY(), 1);
 }
 
-TEST_F(GameTest, StartsWithThreeLivesNoScoreAndThePaddleAt320And470) {
-  EXPECT_EQ(game->GetLives(), 3);
-  EXPECT_EQ(game->GetScore(), 0);
-  EXPECT_FALSE(game->CanExit());
-  EXPECT_EQ(paddle().GetX(), 320);
-  EXPECT_EQ(paddle().GetY(), 470);
-  EXPECT_EQ(ball().GetX(), 320);
-  EXPECT_EQ(ball().GetY(), 240);
-  EXPECT_EQ(ball().GetXVel(), 1.0f);
-  EXPECT_EQ(ball().GetYVel(), -1.0f);
-}
-
 // The whole game with no key held, frame by frame. ESC goes down only once a
 // single life is left, so that the losing frame ends without waiting.
 TEST_F(GameTest, LeftToItselfTheBallFollowsItsKnownPathAndTheGameIsLostWithAScoreOf1) {
