@@ -1,0 +1,120 @@
+// hopfire as a person sees it: a real window on a private X display.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "glyphs.h"
+#include "xsession.h"
+
+using xsession::Image;
+using xsession::Rgb;
+using xsession::Session;
+
+namespace {
+
+const Rgb white{255, 255, 255}, green{0, 255, 0}, red{255, 0, 0};
+
+// Character c at (x, y) in colour fg, where a red enemy drawn later may
+// cover some of it but not most of it.
+bool glyph_shown(const Image& img, int x, int y, char c, Rgb fg) {
+  int on = 0, covered = 0;
+  for (int py = 0; py < 8; py++)
+    for (int px = 0; px < 8; px++) {
+      if (!xsession::glyph_bit(c, px, py)) continue;
+      if (x + px >= img.width() || y + py >= img.height() || y + py < 0) continue;
+      Rgb p = img.at(x + px, y + py);
+      if (p == fg)
+        on++;
+      else if (p == red)
+        covered++;
+      else
+        return false;
+    }
+  return on > covered;
+}
+
+// Top of the player "&" drawn at column x, if it shows anywhere in the window.
+std::optional<int> player_row(const Image& img, int x) {
+  for (int y = 0; y <= 472; y++)
+    if (glyph_shown(img, x, y, '&', green)) return y;
+  return std::nullopt;
+}
+
+bool game_over_shown(const Image& img) { return xsession::text_at(img, 284, 240, "Game Over", red); }
+
+}  // namespace
+
+TEST(HopfireWindow, WithNoInputAnEnemyReachesTheLandedPlayerAndGameOverWaitsForEsc) {
+  Session s;
+  s.start(PROGRAM);
+  s.wait_for_window();
+  Image img = s.wait_for(game_over_shown, 20, "\"Game Over\" centred on (320, 240)");
+  EXPECT_TRUE(glyph_shown(img, 320, 458, '&', green)) << "the player stands on 458 below its start";
+  for (int k = 0; k < 58; k++) EXPECT_TRUE(glyph_shown(img, 11 * k, 460, '_', white)) << "ground glyph " << k;
+  for (int k = 0; k < 32; k++) {
+    EXPECT_TRUE(glyph_shown(img, 5, 15 * k, '|', white)) << "left wall glyph " << k;
+    EXPECT_TRUE(glyph_shown(img, 633, 15 * k, '|', white)) << "right wall glyph " << k;
+  }
+
+  // The game waits: nothing moves until ESC.
+  xsession::pause(0.5);
+  Image later = s.capture();
+  int moved = 0;
+  for (int y = 0; y < 480; y++)
+    for (int x = 0; x < 640; x++)
+      if (later.at(x, y) != img.at(x, y)) moved++;
+  EXPECT_EQ(moved, 0);
+  EXPECT_TRUE(s.running());
+  s.tap("Escape");
+  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+}
+
+TEST(HopfireWindow, HoldingSpaceThrowsStarsThatKeepTheEnemiesOff) {
+  Session s;
+  s.start(PROGRAM);
+  s.wait_for_window();
+  s.key_down("space");
+  s.wait_for(
+      [](const Image& i) {
+        for (int y = 380; y <= 458; y++)
+          if (glyph_shown(i, 320, y, '*', white)) return true;
+        return false;
+      },
+      15, "a white \"*\" over the player's column");
+  // Without shots an enemy reaches the player in well under two seconds.
+  xsession::pause(3);
+  Image img = s.capture();
+  EXPECT_FALSE(game_over_shown(img));
+  EXPECT_TRUE(s.running());
+  s.key_up("space");
+  s.tap("Escape");
+  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+}
+
+TEST(HopfireWindow, LeftAndUpRunToTheWallAndClimbItOutOfTheWindow) {
+  Session s;
+  s.start(PROGRAM);
+  s.wait_for_window();
+  s.key_down("Left");
+  s.key_down("Up");
+  s.wait_for(
+      [](const Image& i) {
+        std::optional<int> y = player_row(i, 0);
+        return y && *y < 300;
+      },
+      15, "the \"&\" high on the left wall");
+  s.wait_for([](const Image& i) { return xsession::count_colour(i, green) == 0; }, 15,
+             "the player gone past the top");
+  s.key_up("Up");
+  s.key_up("Left");
+  s.tap("Escape");
+  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+}
+
+TEST(HopfireStart, WithoutADisplayItExitsWithStatus1AndSaysWhy) {
+  std::string out, err;
+  xsession::ExitStatus st = xsession::run_without_display(PROGRAM, {}, 20, &out, &err);
+  EXPECT_EQ(st.str(), "exit status 1");
+  EXPECT_NE(err.find("hopfire: cannot start Allegro"), std::string::npos) << err;
+}
