@@ -252,17 +252,33 @@ TEST_F(GameTest, AFrameShowsTheBallThePaddleTheScoreAndTheLivesOnBlack) {
   destroy_bitmap(expected);
 }
 
-TEST_F(GameTest, TheLivesTextIsDrawnOverTheBallWhereTheyOverlap) {
-  ball_arrives_at(10, 20, 1, -1);
-  game->Update();
-  BITMAP* expected = create_bitmap(640, 480);
-  clear(expected);
-  textout_ex(expected, font, "O", 10, 20, makecol(255, 0, 0), -1);
-  textout_ex(expected, font, "----------", 320, 470, makecol(0, 0, 255), -1);
-  textout_ex(expected, font, "Score: 0", 5, 5, white(), -1);
-  textout_ex(expected, font, "Lives: 3", 5, 20, white(), -1);
-  EXPECT_EQ(headless::differing_pixels(screen, expected), 0);
-  destroy_bitmap(expected);
+// Where texts overlap, the later one covers the earlier: the paddle covers the
+// ball, and the lives text covers the ball.
+TEST_F(GameTest, LaterTextsAreDrawnOverTheBallWhereTheyOverlap) {
+  const struct {
+    const char* where;
+    int x, y, yVel;
+    const char* score;
+  } cases[] = {
+      {"under the lives text", 10, 20, -1, "Score: 0"},
+      {"on the paddle", 330, 467, -1, "Score: 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    SetUp();
+    ball_arrives_at(c.x, c.y, 1, c.yVel);
+    game->Update();
+    ASSERT_EQ(ball().GetX(), c.x);
+    ASSERT_EQ(ball().GetY(), c.y);
+    BITMAP* expected = create_bitmap(640, 480);
+    clear(expected);
+    textout_ex(expected, font, "O", c.x, c.y, makecol(255, 0, 0), -1);
+    textout_ex(expected, font, "----------", 320, 470, makecol(0, 0, 255), -1);
+    textout_ex(expected, font, c.score, 5, 5, white(), -1);
+    textout_ex(expected, font, "Lives: 3", 5, 20, white(), -1);
+    EXPECT_EQ(headless::differing_pixels(screen, expected), 0);
+    destroy_bitmap(expected);
+  }
 }
 
 // Lose clears the screen and keeps drawing "You Lose" until ESC goes down;
