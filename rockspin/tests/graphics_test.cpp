@@ -212,9 +212,11 @@ TEST_F(FieldTest, APassRunsOneStepForAnyNumberOfPendingTicksAndShowsTheFrame) {
   put_ship();
   key[KEY_UP] = 1;
   clear_to_color(screen, makecol(0, 0, 255));
+  putpixel(buffer, 600, 400, makecol(0, 0, 255));  // left over from an earlier frame
   ticks = 5;
   run_pass(buffer);
   EXPECT_EQ(ticks, 0);
+  EXPECT_EQ(headless::pixel(buffer, 600, 400), (headless::Rgb{0, 0, 0})) << "the frame starts black";
   EXPECT_FLOAT_EQ(objects.front().speed, 0.4f) << "one step of thrust";
   EXPECT_FLOAT_EQ(objects.front().y, 240 - 0.4f);
   EXPECT_EQ(headless::differing_pixels(buffer, screen), 0) << "the frame is on the screen";

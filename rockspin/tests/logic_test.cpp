@@ -211,6 +211,11 @@ TEST_F(FieldTest, AShotHitsWhatIsWithinASquaredDistanceOf44AndFliesOn) {
   float dy_at = 2.828427f, dy_above = dy_at;
   ASSERT_EQ(6.0f * 6.0f + dy_at * dy_at, 44.0f);
   while (6.0f * 6.0f + dy_above * dy_above == 44.0f) dy_above = std::nextafter(dy_above, 3.0f);
+  // The last offset whose sum rounds to 44 in single precision, though the
+  // exact sum lies above 44: a hit only when worked out in floats.
+  float dy_rounded = std::nextafter(dy_above, 0.0f);
+  ASSERT_EQ(6.0f * 6.0f + dy_rounded * dy_rounded, 44.0f);
+  ASSERT_GT(36.0 + double(dy_rounded) * dy_rounded, 44.0);
 
   const struct {
     const char* what;
@@ -220,6 +225,7 @@ TEST_F(FieldTest, AShotHitsWhatIsWithinASquaredDistanceOf44AndFliesOn) {
   } cases[] = {
       {"squared distance 44", 0, 0, 0, 0, 6, dy_at, true},
       {"just above 44", 0, 0, 0, 0, 6, dy_above, false},
+      {"44 once rounded to a float", 0, 0, 0, 0, 6, dy_rounded, true},
       {"same centre", 200, 200, 0, 0, 200, 200, true},
       {"moved into reach in this step", 100, 108, up, 2, 100, 100, true},
       {"moved out of reach in this step", 100, 106, down, 2, 100, 100, false},
