@@ -93,7 +93,12 @@ TEST(BoxguardWindow, ClickPlacesARedSquareOnTheMouseForAboutTwoSecondsAndSpendsA
   Session s;
   s.start(PROGRAM);
   s.wait_for_window();
+  s.wait_for([](const Image& i) { return status_count(i).has_value(); }, 10, "the status line");
+  // Only once the game is running does Allegro surely see the pointer move, so a
+  // box placed now lands where the pointer is. The first move makes sure the second is a motion.
+  s.move_mouse(390, 290);
   s.move_mouse(400, 300);
+  xsession::pause(0.1);
   Image before = s.wait_for([](const Image& i) { return status_count(i).has_value(); }, 10, "the status line");
   int deletes = *status_count(before);
   ASSERT_FALSE(box_at(before, 400, 300));

@@ -101,12 +101,53 @@ TEST_F(GameTest, LastEnemiesDeletedBringTheNextLevelInTheSameTick) {
     for (Enemy* e : enemies) TestAccess::place(e, 200, 200);
     if (enemies.empty()) enemy_at(200, 200);
     const size_t powerups_before = powerups.size();
+    // The new wave draws the tick's only random numbers: the enemies' places, then the power-ups'.
+    std::vector<int> r;
+    srand(40 + wave);
+    for (int i = 0; i < 2 * 11 * wave; i++) r.push_back(rand());
+    srand(40 + wave);
     do_tick();
     EXPECT_EQ(level, wave);
-    EXPECT_EQ(enemies.size(), size_t(10 * wave));
-    EXPECT_EQ(powerups.size(), powerups_before + wave);
+    ASSERT_EQ(enemies.size(), size_t(10 * wave));
+    ASSERT_EQ(powerups.size(), powerups_before + wave);
     EXPECT_EQ(powerups.front(), left_over) << "power-ups of earlier levels stay";
+    int i = 0;
+    for (Enemy* e : enemies) {
+      EXPECT_EQ(e->GetX(), r[i] % 640) << "wave " << wave << ", enemy " << i / 2;
+      EXPECT_EQ(e->GetY(), r[i + 1] % 480) << "wave " << wave << ", enemy " << i / 2;
+      i += 2;
+    }
+    auto p = std::next(powerups.begin(), powerups_before);
+    for (; p != powerups.end(); ++p, i += 2) {
+      EXPECT_EQ((*p)->GetX(), r[i] % 640) << "wave " << wave << ", power-up after the enemies";
+      EXPECT_EQ((*p)->GetY(), r[i + 1] % 480) << "wave " << wave << ", power-up after the enemies";
+    }
   }
+}
+
+TEST_F(GameTest, BoxThatFiresMidWalkLeavesTheBoxesAfterItTheirStepInThatTick) {
+  hero_at(600, 400, 180);
+  enemy_at(10, 10);
+  Box* before = new Box(100, 100);
+  Box* firing = new Box(200, 200);
+  for (int i = 0; i < 119; i++) firing->Act();
+  Box* after = new Box(300, 300);
+  mouse_x = 400;
+  mouse_y = 300;
+  mouse_b = 1;
+  std::thread person([] {
+    sleep_ms(30);
+    mouse_b = 0;
+  });
+  do_tick();  // also places a fourth box behind them
+  person.join();
+  ASSERT_EQ(boxes.size(), 3u);
+  auto it = boxes.begin();
+  EXPECT_EQ(*it++, before);
+  EXPECT_EQ(*it++, after);
+  EXPECT_EQ(TestAccess::life(before), 119);
+  EXPECT_EQ(TestAccess::life(after), 119) << "the box behind the one that fired still steps";
+  EXPECT_EQ(TestAccess::life(*it), 119) << "the box placed in the tick steps too";
 }
 
 TEST_F(GameTest, FrameIsHeroEnemiesPowerUpsBoxesThenTheStatusLineCopiedToTheScreen) {
