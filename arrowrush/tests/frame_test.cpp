@@ -81,3 +81,17 @@ TEST_F(FrameTest, AWrongKeysLastFrameShowsTheClockAtMinusPointZeroOneInRedAndAFa
   textout_right_ex(reference, font, "LEVEL: 3", 632, 8, rgb(255, 255, 0), -1);
   EXPECT_EQ(headless::differing_pixels(screen, reference), 0);
 }
+
+TEST_F(FrameTest, EachFrameStartsFromClearedBitmapsSoNothingOfTheLastOneStays) {
+  set_row({4, 4, 4, 4, 4, 4});
+  timeLeft = 8.88;
+  draw(9);
+  set_row({0, 0, 0, 0, 0, 0});
+  timeLeft = 30.0;
+  draw(1);
+  for (int i = 0; i < 6; i++) expect_arrow(i, up_rows, 220, rgb(255, 255, 255));
+  expect_instructions();
+  expect_clock("Time left: 30.00", rgb(255, 255, 255));
+  textout_right_ex(reference, font, "LEVEL: 1", 632, 8, rgb(255, 255, 0), -1);
+  EXPECT_EQ(headless::differing_pixels(screen, reference), 0);
+}
