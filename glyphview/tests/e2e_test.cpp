@@ -1,2 +1,206 @@
+// Both viewers as a person sees them: real windows on a private X display,
+// real key presses, message boxes and exit statuses.
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) { EXPECT_TRUE(true); }
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "glyphs.h"
+#include "pictures.h"
+#include "xsession.h"
+
+using pictures::Rgb8;
+using xsession::Image;
+using xsession::Rgb;
+using xsession::Session;
+
+namespace {
+
+struct Build {
+  const char* name;
+  const char* path;
+  int prompt_y;  // where the build draws the prompt
+};
+
+void PrintTo(const Build& b, std::ostream* os) { *os << b.name; }
+
+const Build builds[] = {{"glyphview_r", PROGRAM_R, 470}, {"glyphview", PROGRAM, 200}};
+
+const char* const prompt = "Press ENTER to go to the next image";
+const Rgb white{255, 255, 255}, black{0, 0, 0};
+
+// The text of a box as the harness reads it from xmessage.
+std::string box(const std::string& message) {
+  return !message.empty() && message.back() == '\n' ? message : message + "\n";
+}
+
+bool has_sound_device() { return access("/dev/snd", F_OK) == 0 || access("/dev/dsp", F_OK) == 0; }
+
+char glyph(Rgb8 c) { return "#XPC+-,."[(c.r + c.g + c.b) / 100]; }
+
+Rgb rgb(Rgb8 c) { return {c.r, c.g, c.b}; }
+
+// Colours that run through every brightness band, none of them the mask colour.
+Rgb8 pattern(int x, int y) { return {x * 3 % 256, y * 4 % 256, (x + y) * 5 % 256}; }
+Rgb8 red_px(int, int) { return {255, 0, 0}; }
+Rgb8 blue_px(int, int) { return {0, 0, 255}; }
+
+class ViewerWindow : public ::testing::TestWithParam<Build> {
+ protected:
+  // Starts the build and gets past its start-up: on a machine without a
+  // sound card, the failed first sound start shows its two boxes.
+  void start(const std::vector<std::string>& args) {
+    s.start(GetParam().path, args);
+    s.wait_for_window(30);
+    if (!has_sound_device()) {
+      EXPECT_EQ(s.wait_for_message(30),
+                "ERROR:  Failure to install sound.  Attempting to run without sound.\n");
+      s.dismiss_message();
+      std::string report = s.wait_for_message();
+      EXPECT_EQ(report.rfind("REPORT:  ", 0), 0u) << report;
+      s.dismiss_message();
+    }
+  }
+
+  bool prompt_shown(const Image& img) {
+    return xsession::text_at(img, 200, GetParam().prompt_y, prompt, white);
+  }
+
+  // Waits for the prompt and a picture of one pure colour ("P") in the top-left cell.
+  Image wait_for_picture(Rgb colour, const std::string& what) {
+    return s.wait_for(
+        [&](const Image& i) { return prompt_shown(i) && xsession::text_at(i, 0, 0, "P", colour, black); },
+        20, what);
+  }
+
+  pictures::Folder folder;
+  Session s;
+};
+
+TEST_P(ViewerWindow, ShowsEachPixelAsItsGlyphInItsColourAndEnterEndsWithStatus0) {
+  std::string path = folder.write("pattern.bmp", pictures::bmp(80, 60, pattern));
+  start({path});
+  Image img = s.wait_for([&](const Image& i) { return prompt_shown(i); }, 20, "the prompt");
+  int prompt_row = GetParam().prompt_y / 8;
+  for (int y = 0; y < 60; y++)
+    for (int x = 0; x < 80; x++) {
+      // The prompt is drawn over its cells.
+      bool under_prompt = x >= 25 && x <= 59 && (y == prompt_row || y == prompt_row + 1);
+      if (under_prompt) continue;
+      Rgb8 c = pattern(x, y);
+      std::string bad = xsession::text_mismatch(img, 8 * x, 8 * y, std::string(1, glyph(c)), rgb(c), black);
+      ASSERT_EQ(bad, "") << "cell " << x << "," << y;
+    }
+  s.tap("Return");
+  EXPECT_EQ(s.wait_exit(20).str(), "exit status 0");
+}
+
+TEST_P(ViewerWindow, BadFilesShowTheirBoxesInOrderAndTheExitStatusIs1) {
+  std::vector<pictures::BadInput> bad = pictures::bad_inputs(folder);
+  std::vector<std::string> args;
+  for (const pictures::BadInput& b : bad) args.push_back(b.path);
+  args.push_back(folder.write("good.png", pictures::png(2, 2, blue_px)));
+  start(args);
+  for (const pictures::BadInput& b : bad) {
+    EXPECT_EQ(s.wait_for_message(), box(b.message)) << b.what;
+    s.dismiss_message();
+  }
+  wait_for_picture({0, 0, 255}, "the good picture after the bad ones");
+  s.tap("Return");
+  EXPECT_EQ(s.wait_exit(20).str(), "exit status 1");
+}
+
+TEST_P(ViewerWindow, WithoutPathsItAsksForThemAndExitsWithStatus1) {
+  start({});
+  EXPECT_EQ(s.wait_for_message(),
+            box("Please enter the path(s) of a bitmap image on the command line."));
+  s.dismiss_message();
+  EXPECT_EQ(s.wait_exit(20).str(), "exit status 1");
+}
+
+TEST_P(ViewerWindow, EscHeldRunsThroughTheRemainingPictures) {
+  std::string a = folder.write("a.bmp", pictures::bmp(4, 4, red_px));
+  std::string b = folder.write("b.bmp", pictures::bmp(4, 4, blue_px));
+  start({a, b, a, b});
+  wait_for_picture({255, 0, 0}, "the first picture");
+  s.key_down("Escape");
+  EXPECT_EQ(s.wait_exit(20).str(), "exit status 0");
+  s.key_up("Escape");
+}
+
+TEST_P(ViewerWindow, WithoutADisplayItSaysWhyAndExitsWithStatus1) {
+  std::string out, err;
+  xsession::ExitStatus st = xsession::run_without_display(GetParam().path, {"x.bmp"}, 20, &out, &err);
+  EXPECT_EQ(st.str(), "exit status 1");
+  EXPECT_NE(err.find(std::string(GetParam().name) + ": cannot start Allegro"), std::string::npos) << err;
+  EXPECT_NE(out.find("ERROR:  Failed to initialize allegro library.  Terminating program.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("REPORT:  "), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ViewerWindow, ::testing::ValuesIn(builds),
+                         [](const ::testing::TestParamInfo<Build>& info) { return std::string(info.param.name); });
+
+// The full build: ENTER held freezes the picture until its release, and
+// the next picture starts with ENTER up.
+TEST(FullBuild, EnterHeldFreezesThePictureUntilReleased) {
+  pictures::Folder folder;
+  Session s;
+  std::vector<std::string> args = {folder.write("a.bmp", pictures::bmp(4, 4, red_px)),
+                                   folder.write("b.bmp", pictures::bmp(4, 4, blue_px))};
+  s.start(PROGRAM_R, args);
+  s.wait_for_window(30);
+  if (!has_sound_device()) {
+    for (int i = 0; i < 2; i++) {
+      s.wait_for_message(30);
+      s.dismiss_message();
+    }
+  }
+  auto shows = [](Rgb c) {
+    return [c](const Image& i) {
+      return xsession::text_at(i, 200, 470, prompt, white) && xsession::text_at(i, 0, 0, "P", c, black);
+    };
+  };
+  s.wait_for(shows({255, 0, 0}), 20, "the first picture");
+  s.key_down("Return");
+  xsession::pause(1.0);
+  EXPECT_TRUE(shows({255, 0, 0})(s.capture())) << "the first picture stays while ENTER is down";
+  EXPECT_TRUE(s.running());
+  s.key_up("Return");
+  s.wait_for(shows({0, 0, 255}), 20, "the second picture after the release");
+  xsession::pause(0.5);
+  EXPECT_TRUE(s.running()) << "the second picture waits for its own ENTER";
+  s.tap("Return");
+  EXPECT_EQ(s.wait_exit(20).str(), "exit status 0");
+}
+
+// The variant: a press still held when the next picture starts ends it too.
+TEST(VariantBuild, EnterHeldEndsEveryRemainingPicture) {
+  pictures::Folder folder;
+  Session s;
+  std::vector<std::string> args = {folder.write("a.bmp", pictures::bmp(4, 4, red_px)),
+                                   folder.write("b.bmp", pictures::bmp(4, 4, blue_px)),
+                                   folder.write("c.bmp", pictures::bmp(4, 4, red_px))};
+  s.start(PROGRAM, args);
+  s.wait_for_window(30);
+  if (!has_sound_device()) {
+    for (int i = 0; i < 2; i++) {
+      s.wait_for_message(30);
+      s.dismiss_message();
+    }
+  }
+  s.wait_for(
+      [](const Image& i) {
+        return xsession::text_at(i, 200, 200, prompt, white) &&
+               xsession::text_at(i, 0, 0, "P", {255, 0, 0}, black);
+      },
+      20, "the first picture");
+  s.key_down("Return");
+  EXPECT_EQ(s.wait_exit(20).str(), "exit status 0");
+  s.key_up("Return");
+}
+
+}  // namespace
