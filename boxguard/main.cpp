@@ -10,7 +10,11 @@
 // Reports a start-up failure on stderr and, where Allegro's system driver
 // runs, in a message box, then ends the program with `status`.
 static void fail(const char* message, bool system_running, int status) {
-  fprintf(stderr, "boxguard: %s (%s)\n", message, allegro_error);
+  // Allegro gives no reason for some failures (no display at all).
+  if (allegro_error[0])
+    fprintf(stderr, "boxguard: %s (%s)\n", message, allegro_error);
+  else
+    fprintf(stderr, "boxguard: %s\n", message);
   if (system_running) allegro_message("%s", message);
   exit(status);
 }

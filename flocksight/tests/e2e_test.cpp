@@ -54,12 +54,20 @@ std::vector<BirdRow> whole_bird_rows(const Image& img) {
   return runs;
 }
 
+// The first frame is up once the crosshair shows on the centre cell, where
+// Allegro's mouse starts; from then on the pointer's moves surely reach it.
+void wait_for_first_frame(Session& s) {
+  s.wait_for_window();
+  s.wait_for([](const Image& i) { return xsession::text_at(i, 320, 240, ":", red); }, 15,
+             "the crosshair on the centre cell");
+}
+
 }  // namespace
 
 TEST(FlocksightWindow, ShowsTheLandscapeAndTheRedCrosshairOnTheMouseCell) {
   Session s;
   s.start(PROGRAM);
-  s.wait_for_window();
+  wait_for_first_frame(s);
   s.move_mouse(100, 200);  // cell (12, 25)
   Image img = s.wait_for(
       [](const Image& i) {
@@ -92,7 +100,7 @@ TEST(FlocksightWindow, ShowsTheLandscapeAndTheRedCrosshairOnTheMouseCell) {
 TEST(FlocksightWindow, BirdsCrossAtFortyCellsASecond) {
   Session s;
   s.start(PROGRAM);
-  s.wait_for_window();
+  wait_for_first_frame(s);
   s.move_mouse(4, 476);  // keep the crosshair out of the birds' way
   using Clock = std::chrono::steady_clock;
   std::vector<double> speeds;
