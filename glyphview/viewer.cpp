@@ -62,9 +62,7 @@ void timer1() { system_time++; }
 END_OF_FUNCTION(timer1)
 
 // Runs on Allegro's timer thread, once a second.
-void frametimer() {
-  framerate = draw_ticks.exchange(0);
-}
+void frametimer() { framerate = draw_ticks.exchange(0); }
 END_OF_FUNCTION(frametimer)
 
 void init() {
