@@ -10,7 +10,10 @@
 // state that would crash it. The box needs Allegro's system driver running.
 static void fail(const char* what, bool system_running) {
   char line[512];
-  snprintf(line, sizeof line, "hopfire: %s: %s", what, allegro_error);
+  if (allegro_error[0])
+    snprintf(line, sizeof line, "hopfire: %s: %s", what, allegro_error);
+  else
+    snprintf(line, sizeof line, "hopfire: %s", what);
   fprintf(stderr, "%s\n", line);
   if (system_running) {
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);

@@ -116,5 +116,7 @@ TEST(HopfireStart, WithoutADisplayItExitsWithStatus1AndSaysWhy) {
   std::string out, err;
   xsession::ExitStatus st = xsession::run_without_display(PROGRAM, {}, 20, &out, &err);
   EXPECT_EQ(st.str(), "exit status 1");
-  EXPECT_NE(err.find("hopfire: cannot start Allegro"), std::string::npos) << err;
+  EXPECT_EQ(err.rfind("hopfire: cannot start Allegro", 0), 0u) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+  EXPECT_EQ(err.find(": \n"), std::string::npos) << "no empty reason after a colon: " << err;
 }

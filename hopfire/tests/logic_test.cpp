@@ -328,3 +328,35 @@ TEST_F(GameTest, EscEndsTheGameOnlyAfterTheFrameHasRun) {
   EXPECT_EQ(player.x, 309);
   EXPECT_EQ(enemy.size(), 1u);
 }
+
+TEST_F(GameTest, EnemiesMeetTheShotsAndThePlayerWhereThisFramesMovesHaveLeftThem) {
+  // The shot comes within 30 px of the first enemy only by its own move in this frame.
+  loop_num = 1;
+  player = {20, 458, 0, 0};
+  star = {{335, 200, -10, 0}};
+  enemy = {{300, 200, 0, 0}};
+  frame();
+  EXPECT_TRUE(enemy.empty());
+  EXPECT_TRUE(star.empty());
+
+  // The player runs right into reach of the enemy: it steers and touches after that run.
+  reset_game();
+  loop_num = 1;
+  player = {300, 458, 0, 0};
+  enemy = {{318, 458, 0, 0}};
+  key[KEY_RIGHT] = 1;
+  frame();
+  EXPECT_EQ(player.x, 311);
+  EXPECT_EQ(enemy[0].x_vel, -1);
+  EXPECT_TRUE(game_over) << "enemy at 317, player at 311";
+
+  // The player moved left past the enemy: it steers towards the new place.
+  reset_game();
+  loop_num = 1;
+  player = {305, 458, 0, 0};
+  enemy = {{300, 458, 0, 0}};
+  key[KEY_RIGHT] = 0;
+  key[KEY_LEFT] = 1;
+  frame();
+  EXPECT_EQ(enemy[0].x_vel, -1) << "the player is now at 294, left of the enemy";
+}
