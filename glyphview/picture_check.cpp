@@ -44,7 +44,7 @@ bool bmp_size(const Reader& r, long long* w, long long* h) {
     *h = r.le16(20);
     return true;
   }
-  if (header < 40 || !r.has(0, 30)) return false;
+  if (header != 40 || !r.has(0, 30)) return false;  // the loader reads no other header
   *w = r.le32s(18);
   *h = r.le32s(22);
   return true;
@@ -115,29 +115,25 @@ bool bmp_sound(const Reader& r, long long w, long long h) {
 
 // ---- PCX ----
 
+// The loader reads 8 bits a pixel in one plane (a palette) or three (red,
+// green and blue) and refuses the rest.
 bool pcx_size(const Reader& r, long long* w, long long* h) {
   if (!r.has(0, 128) || r.d[0] != 10) return false;
+  unsigned bits = r.u8(3), planes = r.u8(65);
+  if (bits != 8 || (planes != 1 && planes != 3)) return false;
   *w = (long long)r.le16(8) - r.le16(4) + 1;
   *h = (long long)r.le16(10) - r.le16(6) + 1;
   return true;
 }
 
-bool pcx_sound(const Reader& r, long long w, long long) {
-  unsigned bits = r.u8(3), planes = r.u8(65), line = r.le16(66);
-  return bits == 8 && (planes == 1 || planes == 3) && line >= w;
-}
+bool pcx_sound(const Reader& r, long long w, long long) { return r.le16(66) >= w; }
 
 // ---- TGA ----
 
-bool tga_size(const Reader& r, long long* w, long long* h) {
-  if (!r.has(0, 18)) return false;
-  *w = r.le16(12);
-  *h = r.le16(14);
-  return true;
-}
-
-bool tga_sound(const Reader& r, long long w, long long h) {
-  unsigned id_length = r.u8(0), map_type = r.u8(1), type = r.u8(2);
+// The kinds of picture the loader reads: colour-mapped, true-colour and
+// grey, each plain or run-length.
+bool tga_header(const Reader& r) {
+  unsigned map_type = r.u8(1), type = r.u8(2);
   unsigned map_first = r.le16(3), map_length = r.le16(5), map_bits = r.u8(7);
   unsigned bits = r.u8(16);
   if (map_type > 1) return false;
@@ -161,6 +157,20 @@ bool tga_sound(const Reader& r, long long w, long long h) {
     default:
       return false;
   }
+  return true;
+}
+
+bool tga_size(const Reader& r, long long* w, long long* h) {
+  if (!r.has(0, 18) || !tga_header(r)) return false;
+  *w = r.le16(12);
+  *h = r.le16(14);
+  return true;
+}
+
+bool tga_sound(const Reader& r, long long w, long long h) {
+  unsigned id_length = r.u8(0), map_type = r.u8(1), type = r.u8(2);
+  unsigned map_length = r.le16(5), map_bits = r.u8(7);
+  unsigned bits = r.u8(16);
   if (type < 9) return true;
   // Run-length data is unpacked a line at a time: no packet may run past
   // the end of its line, and every line must be there.
@@ -182,17 +192,19 @@ bool tga_sound(const Reader& r, long long w, long long h) {
   return true;
 }
 
-// ---- LBM (IFF ILBM) ----
+// ---- LBM (IFF ILBM, and PBM: one byte a pixel, rows kept whole) ----
 
 struct LbmChunks {
+  bool pbm = false;                             // a PBM form rather than ILBM's planes
   size_t bmhd = 0, cmap = 0, body = 0;          // offsets of the chunks' data, 0 when absent
   unsigned long cmap_size = 0, body_size = 0;
   int bmhds = 0, cmaps = 0, bodies = 0;
 };
 
 bool lbm_chunks(const Reader& r, LbmChunks* c) {
-  if (!r.has(0, 12) || std::memcmp(&r.d[0], "FORM", 4) != 0 || std::memcmp(&r.d[8], "ILBM", 4) != 0)
-    return false;
+  if (!r.has(0, 12) || std::memcmp(&r.d[0], "FORM", 4) != 0) return false;
+  c->pbm = std::memcmp(&r.d[8], "PBM ", 4) == 0;
+  if (!c->pbm && std::memcmp(&r.d[8], "ILBM", 4) != 0) return false;
   size_t at = 12;
   while (r.has(at, 8)) {
     unsigned long size = r.be32(at + 4);
@@ -219,6 +231,8 @@ bool lbm_chunks(const Reader& r, LbmChunks* c) {
 bool lbm_size(const Reader& r, long long* w, long long* h) {
   LbmChunks c;
   if (!lbm_chunks(r, &c)) return false;
+  unsigned planes = r.u8(c.bmhd + 8);
+  if (planes < 1 || planes > 8) return false;  // the loader reads up to 256 colours
   *w = r.be16(c.bmhd);
   *h = r.be16(c.bmhd + 2);
   return true;
@@ -231,10 +245,13 @@ bool lbm_sound(const Reader& r, long long w, long long h) {
   if (planes < 1 || planes > 8 || masking == 1 || compression > 1) return false;
   if (c.cmaps == 1 && c.cmap_size > 768) return false;
   if (!r.has(c.body, c.body_size)) return false;
-  size_t row = (w + 15) / 16 * 2;
-  size_t lines = size_t(h) * planes;
+  // A PBM row is stored padded to an even width, and the loader copies it
+  // whole into the picture's row: an odd width would overrun the picture.
+  if (c.pbm && (planes != 8 || w % 2 != 0)) return false;
+  size_t row = c.pbm ? size_t(w) : (w + 15) / 16 * 2;
+  size_t lines = c.pbm ? size_t(h) : size_t(h) * planes;
   if (compression == 0) return c.body_size >= row * lines;
-  // ByteRun1, one plane's line at a time: no run may pass the line's end.
+  // ByteRun1, one line (of a plane) at a time: no run may pass the line's end.
   size_t at = c.body, end = c.body + c.body_size;
   for (size_t line = 0; line < lines; line++) {
     size_t filled = 0;

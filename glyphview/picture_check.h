@@ -5,12 +5,14 @@
 #pragma once
 
 struct PictureFile {
-  bool recognised = false;  // a regular file in a loaded format, its header giving at least 1 x 1
+  bool recognised = false;  // a regular file whose header the loader reads, at least 1 x 1
   long long w = 0, h = 0;   // the size the header claims
   bool sound = false;       // header fields and pixel data keep the loader within the picture
 };
 
 // Inspects the file at `path`, picking the format by its extension as
-// load_bitmap does (BMP, PCX, TGA, LBM, PNG). The data are only checked for a
-// picture within max_w x max_h; a larger one is never sound.
+// load_bitmap does (BMP, PCX, TGA, LBM, PNG). A file whose header the
+// loader refuses is not recognised, whatever size it claims. The data are
+// only checked for a picture within max_w x max_h; a larger one is never
+// sound.
 PictureFile inspect_picture(const char* path, int max_w, int max_h);

@@ -69,6 +69,7 @@ TEST_F(ViewerTest, EveryFormatReadGivesTheSameCells) {
       {"PNG, % signs in its path", folder.write("100%s%n.png", pictures::png(w, h, pattern))},
       {"run-length TGA", folder.write("r.tga", pictures::tga_rle(w, h, flat))},
       {"run-length BMP", folder.write("r.bmp", pictures::bmp_rle8(w, h, flat))},
+      {"run-length LBM, PBM form", folder.write("r.lbm", pictures::lbm_pbm(w, h, flat))},
   };
   for (const auto& [what, path] : files) {
     SCOPED_TRACE(what);
@@ -159,6 +160,7 @@ TEST_F(ViewerTest, DamagedFilesInEveryFormatAreShownOrReported) {
       {"pcx", save_with_allegro(folder, "o.pcx", 20, 15, pattern), false},
       {"tga", save_with_allegro(folder, "o.tga", 20, 15, pattern), false},
       {"tga", folder.write("or.tga", pictures::tga_rle(20, 15, flat)), false},
+      {"lbm", folder.write("o.lbm", pictures::lbm_pbm(20, 15, flat)), false},
   };
   std::mt19937 rng(2024);
   for (const auto& [ext, path, checksummed] : originals) {

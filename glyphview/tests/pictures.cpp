@@ -19,6 +19,10 @@ void put16(Bytes& b, unsigned v) {
 void put32(Bytes& b, unsigned long v) {
   for (int i = 0; i < 4; i++) b.push_back(v >> (8 * i) & 0xff);
 }
+void put16be(Bytes& b, unsigned v) {
+  b.push_back(v >> 8 & 0xff);
+  b.push_back(v & 0xff);
+}
 void put32be(Bytes& b, unsigned long v) {
   for (int i = 3; i >= 0; i--) b.push_back(v >> (8 * i) & 0xff);
 }
@@ -128,17 +132,32 @@ Bytes tga_rle(int w, int h, const Pixels& px) {
   return b;
 }
 
-Bytes bmp_rle8(int w, int h, const Pixels& px) {
-  std::vector<unsigned long> palette;
-  auto index = [&](int x, int y) {
-    Rgb8 c = px(x, y);
+namespace {
+
+// The colours of a picture of at most 256, gathered as its pixels are asked for.
+class Palette {
+ public:
+  explicit Palette(const Pixels& px) : px_(px) {}
+  unsigned char operator()(int x, int y) {
+    Rgb8 c = px_(x, y);
     unsigned long v = (unsigned long)c.r << 16 | c.g << 8 | c.b;
-    for (size_t i = 0; i < palette.size(); i++)
-      if (palette[i] == v) return (unsigned char)i;
-    if (palette.size() == 256) throw std::runtime_error("more than 256 colours");
-    palette.push_back(v);
-    return (unsigned char)(palette.size() - 1);
-  };
+    for (size_t i = 0; i < colours.size(); i++)
+      if (colours[i] == v) return (unsigned char)i;
+    if (colours.size() == 256) throw std::runtime_error("more than 256 colours");
+    colours.push_back(v);
+    return (unsigned char)(colours.size() - 1);
+  }
+  std::vector<unsigned long> colours;  // 0xRRGGBB
+
+ private:
+  const Pixels& px_;
+};
+
+}  // namespace
+
+Bytes bmp_rle8(int w, int h, const Pixels& px) {
+  Palette index(px);
+  const std::vector<unsigned long>& palette = index.colours;
   Bytes data;
   for (int y = h - 1; y >= 0; y--) {
     for (int x = 0; x < w;) {
@@ -169,6 +188,47 @@ Bytes bmp_rle8(int w, int h, const Pixels& px) {
   put32(b, 0);
   for (unsigned long v : palette) put32(b, v);
   b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+Bytes lbm_pbm(int w, int h, const Pixels& px) {
+  Palette index(px);
+  int row = (w + 1) / 2 * 2;
+  Bytes body;
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < row;) {
+      unsigned char i = x < w ? index(x, y) : 0;
+      int n = 1;
+      while (x + n < row && n < 128 && (x + n < w ? index(x + n, y) : 0) == i) n++;
+      body.insert(body.end(), {(unsigned char)(257 - n), i});  // n copies of i
+      x += n;
+    }
+  }
+  Bytes bmhd;
+  put16be(bmhd, w);
+  put16be(bmhd, h);
+  put32be(bmhd, 0);                        // placed at 0, 0
+  bmhd.insert(bmhd.end(), {8, 0, 1, 0});   // 8 planes, no mask, ByteRun1
+  put16be(bmhd, 0);                        // transparent colour
+  bmhd.insert(bmhd.end(), {1, 1});         // square pixels
+  put16be(bmhd, w);
+  put16be(bmhd, h);
+  Bytes cmap;
+  for (unsigned long v : index.colours)
+    cmap.insert(cmap.end(), {(unsigned char)(v >> 16), (unsigned char)(v >> 8), (unsigned char)v});
+  Bytes form = {'P', 'B', 'M', ' '};
+  auto add_chunk = [&](const char* type, const Bytes& data) {
+    form.insert(form.end(), type, type + 4);
+    put32be(form, data.size());
+    form.insert(form.end(), data.begin(), data.end());
+    if (data.size() % 2) form.push_back(0);
+  };
+  add_chunk("BMHD", bmhd);
+  add_chunk("CMAP", cmap);
+  add_chunk("BODY", body);
+  Bytes b = {'F', 'O', 'R', 'M'};
+  put32be(b, form.size());
+  b.insert(b.end(), form.begin(), form.end());
   return b;
 }
 
@@ -205,7 +265,10 @@ std::vector<BadInput> bad_inputs(const Folder& folder) {
   cannot_open("a directory", dir);
   std::string text = "just some words, not a picture\n";
   cannot_open("a text file", folder.write("notes.pcx", Bytes(text.begin(), text.end())));
-  cannot_open("a BMP with a V5 header", folder.write("v5.bmp", bmp_v5(4, 3, grey)));
+  // Its bytes, read as a TGA header, claim a picture 25714 pixels wide.
+  cannot_open("a text file named as a TGA", folder.write("notes.tga", Bytes(text.begin(), text.end())));
+  // Unreadable whatever size it gives: not reported as too wide.
+  cannot_open("a BMP with a V5 header, 100 pixels wide", folder.write("v5.bmp", bmp_v5(100, 3, grey)));
   Bytes cut = png(8, 8, grey);
   cut.resize(cut.size() - 30);
   cannot_open("a truncated PNG", folder.write("cut.png", cut));
@@ -219,6 +282,8 @@ std::vector<BadInput> bad_inputs(const Folder& folder) {
   Bytes overrun = bmp_rle8(4, 2, grey);
   overrun[overrun.size() - 8] = 40;  // the first run: 40 pixels in a row of 4
   cannot_open("a run-length BMP whose run runs past its row", folder.write("overrun.bmp", overrun));
+  cannot_open("a PBM of odd width, whose padded rows the loader would copy past the picture",
+              folder.write("odd.lbm", lbm_pbm(5, 3, grey)));
   list.push_back({"a BMP header claiming 100000 x 100000 pixels",
                   folder.write("huge.bmp", bmp_claiming(100000, 100000)),
                   "Image width is too big, 80 is max."});

@@ -28,6 +28,9 @@ Bytes png(int w, int h, const Pixels& px);
 Bytes tga_rle(int w, int h, const Pixels& px);
 // An 8-bit run-length BMP (at most 256 colours), runs of equal pixels.
 Bytes bmp_rle8(int w, int h, const Pixels& px);
+// A PBM form of LBM (one byte a pixel, at most 256 colours), each row padded
+// to an even width and packed with ByteRun1 in runs of equal pixels.
+Bytes lbm_pbm(int w, int h, const Pixels& px);
 
 // A folder under the system's temporary folder, removed with everything in it
 // when the object goes.
