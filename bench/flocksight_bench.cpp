@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "headless.h"
+#include "bench_main.h"
 #include "scene.h"
 #include "textcell.h"
 
@@ -58,28 +58,11 @@ void BM_StepAfterOneHour(benchmark::State& state) { steps(state, steps_per_hour)
 void BM_FrameAtStart(benchmark::State& state) { frame(state, 0); }
 void BM_FrameAfterOneHour(benchmark::State& state) { frame(state, steps_per_hour); }
 
-void BM_ClearAndBlitFloor(benchmark::State& state) {
-  for (auto _ : state) {
-    clear_bitmap(buffer);
-    blit(buffer, screen, 0, 0, 0, 0, 640, 480);
-  }
-}
-
 BENCHMARK(BM_StepAtStart);
 BENCHMARK(BM_StepAfterOneHour);
 BENCHMARK(BM_FrameAtStart);
 BENCHMARK(BM_FrameAfterOneHour);
-BENCHMARK(BM_ClearAndBlitFloor);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Allegro without a display: memory bitmaps stand in for buffer and screen.
-  headless::start(32);
-  buffer = create_bitmap(640, 480);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  destroy_bitmap(buffer);
-  return 0;
-}
+int main(int argc, char** argv) { return run_benchmarks(argc, argv, buffer); }

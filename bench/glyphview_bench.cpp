@@ -3,7 +3,7 @@
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
-#include "headless.h"
+#include "bench_main.h"
 #include "viewer.h"
 
 namespace {
@@ -28,26 +28,9 @@ void frame(benchmark::State& state, bool variant) {
 void BM_FrameFullBuild(benchmark::State& state) { frame(state, false); }
 void BM_FrameVariantBuild(benchmark::State& state) { frame(state, true); }
 
-void BM_ClearAndBlitFloor(benchmark::State& state) {
-  for (auto _ : state) {
-    clear_bitmap(buffer);
-    blit(buffer, screen, 0, 0, 0, 0, 640, 480);
-  }
-}
-
 BENCHMARK(BM_FrameFullBuild);
 BENCHMARK(BM_FrameVariantBuild);
-BENCHMARK(BM_ClearAndBlitFloor);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Allegro without a display: memory bitmaps stand in for buffer and screen.
-  headless::start(32);
-  buffer = create_bitmap(640, 480);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  destroy_bitmap(buffer);
-  return 0;
-}
+int main(int argc, char** argv) { return run_benchmarks(argc, argv, buffer); }
