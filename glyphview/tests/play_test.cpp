@@ -13,26 +13,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Stands in for Allegro's timer thread: calls timer1 every 2 ms.
-class Ticker {
- public:
-  Ticker()
-      : thread_([this] {
-          while (!stop_) {
-            timer1();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-          }
-        }) {}
-  ~Ticker() {
-    stop_ = true;
-    thread_.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 // Shows the pictures as main does, one play_game per path.
 void play_all(const std::vector<std::string>& paths) {
   for (std::string p : paths) {
@@ -75,7 +55,7 @@ TEST_F(ViewerTest, EnterHeldInTheVariantEndsEveryPictureAfterOneFrame) {
   std::string b = folder.write("b.bmp", pictures::bmp(2, 2, [](int, int) { return Rgb8{0, 0, 255}; }));
   key[KEY_ENTER] = 1;
   {
-    Ticker ticker;
+    headless::Ticker ticker(timer1, std::chrono::milliseconds(2));
     ::testing::internal::CaptureStdout();
     play_all({a, b, a});
     ::testing::internal::GetCapturedStdout();

@@ -6,25 +6,6 @@
 
 namespace {
 
-// Stands in for Allegro's timer thread: calls update_timer about every millisecond.
-class Ticker {
- public:
-  Ticker() : thread_([this] {
-      while (!stop_) {
-        update_timer();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    }) {}
-  ~Ticker() {
-    stop_ = true;
-    thread_.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 void glyph(BITMAP* bmp, const char* text, int x, int y, int r, int g, int b) {
   textout_ex(bmp, font, text, x, y, makecol(r, g, b), -1);
 }
@@ -94,7 +75,7 @@ TEST_F(FrameTest, DrawsPlayerGroundWallsShotsAndEnemiesInThatOrderAndCopiesToThe
 }
 
 TEST_F(FrameTest, AFrameCopiesTheBufferThenClearsItAndLastsAtLeast20Ms) {
-  Ticker ticker;
+  headless::Ticker ticker(update_timer, std::chrono::milliseconds(1));
   player = {320, 458, 0, 0};
   loop_num = 1;  // no spawn
   run_frame();
@@ -112,14 +93,14 @@ TEST_F(FrameTest, PacingHoldsWithTheTimerPast2To31Ms) {
     timer = t;
     logic();
     EXPECT_EQ(start_time, t);
-    Ticker ticker;
+    headless::Ticker ticker(update_timer, std::chrono::milliseconds(1));
     pace();
     EXPECT_GE(timer - t, 20) << "timer started at " << t;
   }
 }
 
 TEST_F(FrameTest, AfterATouchEveryFrameShowsGameOverInRedAndWaitsForEsc) {
-  Ticker ticker;
+  headless::Ticker ticker(update_timer, std::chrono::milliseconds(1));
   loop_num = 1;
   player = {320, 458, 0, 0};
   enemy = {{325, 458, 0, 0}};

@@ -4,6 +4,10 @@
 
 #include <allegro.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace headless {
 
 // Starts Allegro without a system driver at colour `depth` (once per process;
@@ -20,5 +24,26 @@ Rgb pixel(BITMAP* bmp, int x, int y);
 
 // Number of pixels in which two bitmaps of the same size differ.
 int differing_pixels(BITMAP* a, BITMAP* b);
+
+// Stands in for Allegro's timer thread while it lives: calls `callback`
+// every `period` (headless, Allegro's own timer cannot be installed).
+class Ticker {
+ public:
+  Ticker(void (*callback)(), std::chrono::milliseconds period)
+      : thread_([this, callback, period] {
+          while (!stop_) {
+            callback();
+            std::this_thread::sleep_for(period);
+          }
+        }) {}
+  ~Ticker() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 }  // namespace headless
