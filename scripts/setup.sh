@@ -17,4 +17,4 @@ install_missing() {
 }
 
 # What the programs need to build and run.
-build_packages=(cmake g++ make pkg-config liballegro4-dev libloadpng4-dev x11-utils)
+build_packages=(cmake g++ make pkg-config liballegro4-dev libloadpng4-dev libpng-dev x11-utils)
