@@ -275,14 +275,7 @@ TEST_F(GameTest, HeroIsDrawnAsEightPiecesYellowWhileProtectedAndRedOtherwise) {
     Hero* h = hero_at(100, 60, inv);
     h->Render(buffer);
     int c = inv ? rgb(255, 255, 0) : rgb(255, 0, 0);
-    expect_text(100, 52, "O", c);
-    expect_text(100, 60, "H", c);
-    expect_text(85, 60, "o-", c);
-    expect_text(105, 60, "-o", c);
-    expect_text(103, 68, "\\", c);
-    expect_text(97, 68, "/", c);
-    expect_text(105, 76, "b", c);
-    expect_text(95, 76, "d", c);
+    expect_hero(100, 60, c);
     EXPECT_EQ(headless::differing_pixels(buffer, reference), 0) << "protection " << inv;
     delete myHero;
     myHero = nullptr;

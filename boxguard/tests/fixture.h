@@ -75,6 +75,18 @@ class GameTest : public ::testing::Test {
     textout_ex(reference, font, s.c_str(), x, y, colour, bg);
   }
 
+  // The hero's eight pieces around its "H" at (x, y), as it should be drawn.
+  void expect_hero(int x, int y, int colour) {
+    expect_text(x, y - 8, "O", colour);
+    expect_text(x, y, "H", colour);
+    expect_text(x - 15, y, "o-", colour);
+    expect_text(x + 5, y, "-o", colour);
+    expect_text(x + 3, y + 8, "\\", colour);
+    expect_text(x - 3, y + 8, "/", colour);
+    expect_text(x + 5, y + 16, "b", colour);
+    expect_text(x - 5, y + 16, "d", colour);
+  }
+
   BITMAP* buffer = nullptr;
   BITMAP* reference = nullptr;
 };

@@ -166,14 +166,7 @@ TEST_F(GameTest, FrameIsHeroEnemiesPowerUpsBoxesThenTheStatusLineCopiedToTheScre
   draw_frame(buffer);
 
   int red = rgb(255, 0, 0), yellow = rgb(255, 255, 0);
-  expect_text(100, 92, "O", red);
-  expect_text(100, 100, "H", red);
-  expect_text(85, 100, "o-", red);
-  expect_text(105, 100, "-o", red);
-  expect_text(103, 108, "\\", red);
-  expect_text(97, 108, "/", red);
-  expect_text(105, 116, "b", red);
-  expect_text(95, 116, "d", red);
+  expect_hero(100, 100, red);
   expect_text(e->GetX(), e->GetY(), std::to_string(r[0] % 10), rgb(r[3] % 256, r[2] % 256, r[1] % 256));
   expect_text(103, 101, "*", yellow);
   const int centres[2][2] = {{120, 100}, {30, 4}};
