@@ -7,15 +7,18 @@
 
 #include "game.h"
 
-// Reports a start-up failure on stderr and, where Allegro's system driver
-// runs, in a message box, then ends the program with `status`.
-static void fail(const char* message, bool system_running, int status) {
+// Where a start-up failure can be shown: Allegro's message box needs its
+// system driver running, so before that only stderr is there.
+enum class Shown { on_stderr, also_in_box };
+
+// Reports a start-up failure, then ends the program with `status`.
+static void fail(const char* message, Shown shown, int status) {
   // Allegro gives no reason for some failures (no display at all).
   if (allegro_error[0])
     fprintf(stderr, "boxguard: %s (%s)\n", message, allegro_error);
   else
     fprintf(stderr, "boxguard: %s\n", message);
-  if (system_running) allegro_message("%s", message);
+  if (shown == Shown::also_in_box) allegro_message("%s", message);
   exit(status);
 }
 
@@ -23,14 +26,15 @@ static void fail(const char* message, bool system_running, int status) {
 // the close button; returns the back buffer, or null when it cannot be made.
 static BITMAP* init(int w, int h, const char* title) {
   // Installing anything after a failed start crashes Allegro.
-  if (allegro_init() != 0) fail("cannot start Allegro", false, 1);
+  if (allegro_init() != 0) fail("cannot start Allegro", Shown::on_stderr, 1);
   install_mouse();
   install_timer();
   install_keyboard();
   set_color_depth(16);
   if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) != 0) {
     set_color_depth(15);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) != 0) fail("Couldn't set graphics mode!", true, 1);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) != 0)
+      fail("Couldn't set graphics mode!", Shown::also_in_box, 1);
   }
   LOCK_VARIABLE(logic_time);
   LOCK_FUNCTION(logic_timer);
@@ -44,7 +48,7 @@ static BITMAP* init(int w, int h, const char* title) {
 
 int main() {
   BITMAP* buffer = init(640, 480, "sprintjam");
-  if (!buffer) fail("Couldn't create back buffer", true, -1);
+  if (!buffer) fail("Couldn't create back buffer", Shown::also_in_box, -1);
   set_up_field();
 
   if (run_game(buffer)) return 0;

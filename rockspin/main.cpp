@@ -7,9 +7,13 @@
 
 #include "field.h"
 
+// Where a start-up failure can be shown: Allegro's message box needs its
+// system driver running, so before that only stderr is there.
+enum class Shown { on_stderr, also_in_box };
+
 // Reports a start-up failure and ends the program before Allegro is used in a
-// state that would crash it. The box needs Allegro's system driver running.
-static void fail(const char* what, bool system_running) {
+// state that would crash it.
+static void fail(const char* what, Shown shown) {
   char line[512];
   // Allegro gives no reason for some failures (no display at all).
   if (allegro_error[0])
@@ -17,7 +21,7 @@ static void fail(const char* what, bool system_running) {
   else
     snprintf(line, sizeof line, "rockspin: %s", what);
   fprintf(stderr, "%s\n", line);
-  if (system_running) {
+  if (shown == Shown::also_in_box) {
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     allegro_message("%s\n", line);
   }
@@ -28,15 +32,15 @@ int main(int argc, char** argv) {
   (void)argc;
   (void)argv;
   srand(time(NULL));
-  if (allegro_init() != 0) fail("cannot start Allegro", false);
+  if (allegro_init() != 0) fail("cannot start Allegro", Shown::on_stderr);
   set_color_depth(16);
   if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0)
-    fail("cannot open a 640x480 16-bit window", true);
+    fail("cannot open a 640x480 16-bit window", Shown::also_in_box);
   install_keyboard();
   install_timer();
   BITMAP* buffer = create_bitmap(SCREEN_W, SCREEN_H);
-  if (!buffer) fail("cannot create the back buffer", true);
-  if (!init_graphics()) fail("cannot create the sprites", true);
+  if (!buffer) fail("cannot create the back buffer", Shown::also_in_box);
+  if (!init_graphics()) fail("cannot create the sprites", Shown::also_in_box);
   LOCK_VARIABLE(ticks);
   LOCK_FUNCTION(tick);
   install_int_ex(tick, BPS_TO_TIMER(30));
