@@ -11,7 +11,6 @@
 std::vector<BIRD> birds;
 bool running = true;
 std::atomic<int> sC{0};
-BITMAP* buffer = nullptr;
 
 namespace {
 
@@ -101,8 +100,8 @@ void draw_bird(BIRD bird) {
 }
 
 void draw_crosshair() {
-  int cx = mouse_x / 8;
-  int cy = mouse_y / 8;
+  int cx = mouse_x / CELL;
+  int cy = mouse_y / CELL;
   setFG(255, 0, 0);
   setBG(-1);
   gotoXY(cx - 1, cy - 1);

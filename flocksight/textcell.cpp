@@ -1,5 +1,6 @@
 #include "textcell.h"
 
+BITMAP* buffer = nullptr;
 int text_x = 0;
 int text_y = 0;
 int fg = 0;
@@ -26,14 +27,15 @@ static void advance_cursor(int length) {
 
 void output(BITMAP* target, std::string text) {
   // Drawn through "%s" so that a text is never read as a format.
-  textprintf_ex(target, font, 8 * text_x, 8 * text_y, fg, bg, "%s", text.c_str());
+  textprintf_ex(target, font, CELL * text_x, CELL * text_y, fg, bg, "%s", text.c_str());
   advance_cursor(static_cast<int>(text.size()));
 }
 
 void output(std::string text) { output(buffer, text); }
 
 void output_center(std::string text) {
-  int left = 320 - 4 * static_cast<int>(text.size());
-  textprintf_ex(buffer, font, left, 8 * text_y, fg, bg, "%s", text.c_str());
+  // Half the text's width left of the middle of a row.
+  int left = MAXW * CELL / 2 - CELL / 2 * static_cast<int>(text.size());
+  textprintf_ex(buffer, font, left, CELL * text_y, fg, bg, "%s", text.c_str());
   advance_cursor(static_cast<int>(text.size()));
 }

@@ -7,13 +7,16 @@
 
 const int MAXW = 80;  // grid width in cells
 const int MAXH = 60;  // grid height in cells
+const int CELL = 8;   // a cell's width and height in pixels: one glyph of the font
 
 extern int text_x;  // cursor column in cells; may lie outside the grid
 extern int text_y;  // cursor row in cells; may lie outside the grid
 extern int fg;      // glyph colour value
 extern int bg;      // cell background colour value; -1 is transparent
 
-extern BITMAP* buffer;  // the back buffer every frame is drawn into
+// The back buffer every frame is drawn into, and the target of output(text);
+// the program makes it after the graphics mode is set and destroys it at the end.
+extern BITMAP* buffer;
 
 void gotoXY(int x, int y);
 void setFG(int r, int g, int b);
