@@ -12,6 +12,13 @@ const int protection_ticks = 180;  // ticks the hero cannot be hit after the sta
 const int fuse_ticks = 120;        // ticks from placing a box to its firing
 const int hero_step = 2;           // pixels a tick per held key
 const int box_reach = 20;          // an enemy fewer pixels than this from the centre is deleted
+const int box_side = 20;           // pixels from the centre to each side of the drawn square
+
+// The window around the hero's position (the top-left of its "H") in which an
+// enemy hits it or a power-up is taken, in pixels; every bound is exclusive.
+const int touch_side = 15;  // to the left and to the right
+const int touch_above = 8;
+const int touch_below = 13;
 
 // x first, then y: the order of the two rand calls fixes every run's layout.
 void random_place(int* x, int* y) {
@@ -19,10 +26,11 @@ void random_place(int* x, int* y) {
   *y = rand() % SCREEN_H;
 }
 
-// The window around the hero in which an enemy hits it or a power-up is taken.
+// Whether an object at (ox, oy) lies in the hero's touch window.
 bool touches(const Hero& hero, int ox, int oy) {
   int hx = hero.GetX(), hy = hero.GetY();
-  return hx - 15 < ox && ox < hx + 15 && hy - 8 < oy && oy < hy + 13;
+  return hx - touch_side < ox && ox < hx + touch_side && hy - touch_above < oy &&
+         oy < hy + touch_below;
 }
 
 }  // namespace
@@ -137,11 +145,11 @@ void Box::Act() {
 void Box::Render(BITMAP* bmp) {
   int red = makecol(255, 0, 0);
   for (int i = -3; i <= 3; i++) {
-    textprintf_ex(bmp, font, x - 20, y + 8 * i, red, -1, "o");
-    textprintf_ex(bmp, font, x + 20, y + 8 * i, red, -1, "o");
+    textprintf_ex(bmp, font, x - box_side, y + 8 * i, red, -1, "o");
+    textprintf_ex(bmp, font, x + box_side, y + 8 * i, red, -1, "o");
   }
   for (int i = -3; i <= 3; i++) {
-    textprintf_ex(bmp, font, x + 8 * i, y - 20, red, -1, "o");
-    textprintf_ex(bmp, font, x + 8 * i, y + 20, red, -1, "o");
+    textprintf_ex(bmp, font, x + 8 * i, y - box_side, red, -1, "o");
+    textprintf_ex(bmp, font, x + 8 * i, y + box_side, red, -1, "o");
   }
 }

@@ -13,8 +13,8 @@ std::atomic<int> logic_time{0};
 
 namespace {
 
-const int first_enemies = 10;      // enemies at the start, and per level number later
-const int enemies_per_level = 10;
+const int first_enemies = 10;      // enemies on the field at the start
+const int enemies_per_level = 10;  // a new level brings this many times its number
 
 }  // namespace
 
