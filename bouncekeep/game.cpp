@@ -8,6 +8,13 @@ namespace {
 const char* const ball_text = "O";
 const char* const paddle_text = "----------";
 const int paddle_step = 3;  // pixels per frame for each arrow key held
+const int paddle_y = 470;   // the paddle's fixed row: the top edge of its text
+const int field_w = 640;    // the window and the off-screen frame, in pixels
+const int field_h = 480;
+// The window's middle: where the ball and the paddle's left end start, and
+// where the losing text is centred.
+const int centre_x = field_w / 2;
+const int centre_y = field_h / 2;
 
 }  // namespace
 
@@ -39,11 +46,11 @@ CGame::CGame() {
   m_score = 0;
   m_lives = 3;
   m_canExit = false;
-  m_buffer = create_bitmap(640, 480);
+  m_buffer = create_bitmap(field_w, field_h);
   // A new bitmap holds whatever memory it got; the first frame is drawn on black too.
   if (m_buffer) clear(m_buffer);
-  m_ball = new CBall(320, 240, 1, -1);
-  m_paddle = new CPaddle(320, 470);
+  m_ball = new CBall(centre_x, centre_y, 1, -1);
+  m_paddle = new CPaddle(centre_x, paddle_y);
 }
 
 CGame::~CGame() {
@@ -63,16 +70,16 @@ void CGame::Update() {
     m_ball->SetPos(0, m_ball->GetY());
     m_ball->SetVel(std::fabs(m_ball->GetXVel()), m_ball->GetYVel());
   }
-  if (m_ball->GetX() + text_length(font, ball_text) > 640) {
-    m_ball->SetPos(640 - text_length(font, ball_text), m_ball->GetY());
+  if (m_ball->GetX() + text_length(font, ball_text) > field_w) {
+    m_ball->SetPos(field_w - text_length(font, ball_text), m_ball->GetY());
     m_ball->SetVel(-m_ball->GetXVel(), m_ball->GetYVel());
   }
   if (m_ball->GetY() < 0) {
     m_ball->SetPos(m_ball->GetX(), 0);
     m_ball->SetVel(m_ball->GetXVel(), std::fabs(m_ball->GetYVel()));
   }
-  if (m_ball->GetY() + text_height(font) > 480) {
-    m_ball->SetPos(m_ball->GetX(), 480 - text_height(font));
+  if (m_ball->GetY() + text_height(font) > field_h) {
+    m_ball->SetPos(m_ball->GetX(), field_h - text_height(font));
     m_ball->SetVel(m_ball->GetXVel(), -m_ball->GetYVel());
     m_lives--;
   }
@@ -88,8 +95,8 @@ void CGame::Update() {
   }
 
   if (m_paddle->GetX() < 0) m_paddle->SetPos(0);
-  if (m_paddle->GetX() + text_length(font, paddle_text) > 640)
-    m_paddle->SetPos(640 - text_length(font, paddle_text));
+  if (m_paddle->GetX() + text_length(font, paddle_text) > field_w)
+    m_paddle->SetPos(field_w - text_length(font, paddle_text));
 
   textout_ex(m_buffer, font, ball_text, m_ball->GetX(), m_ball->GetY(), makecol(255, 0, 0), -1);
   textout_ex(m_buffer, font, paddle_text, m_paddle->GetX(), m_paddle->GetY(), makecol(0, 0, 255),
@@ -109,7 +116,7 @@ void CGame::Lose() {
   clear(screen);
   // key[] is written by Allegro's keyboard handler; the loop spins until then.
   while (!key[KEY_ESC])
-    textout_centre_ex(screen, font, "You Lose", 320, 240, makecol(255, 255, 255), -1);
+    textout_centre_ex(screen, font, "You Lose", centre_x, centre_y, makecol(255, 255, 255), -1);
   m_canExit = true;
 }
 

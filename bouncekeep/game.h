@@ -52,7 +52,9 @@ class CGame {
   void Lose();
   bool CanExit() const { return m_canExit; }
 
-  // Read access for start-up checks and tests; a fresh CGame is the reset.
+  // For start-up checks and tests. The ball and the paddle are handed out
+  // mutable so that a test can place them; the game itself never calls these.
+  // A fresh CGame is the reset.
   BITMAP* GetBuffer() const { return m_buffer; }
   CBall* GetBall() const { return m_ball; }
   CPaddle* GetPaddle() const { return m_paddle; }
