@@ -23,6 +23,9 @@ const int fire_period = 7;       // frames; fire only when loop_num is a multipl
 const int shot_rise = -6;
 const int spawn_period = 25;     // frames; spawn only when loop_num is a multiple
 const size_t enemy_cap = 20;
+const int spawn_x_min = 32;      // a new enemy drops in at x 32 to 607 and y 10
+const int spawn_x_span = 576;
+const int spawn_y = 10;
 const int enemy_speed_cap = 6;
 const int hop_speed = -18;
 const int shot_range = 30;
@@ -30,6 +33,16 @@ const int touch_range = 10;
 const int side_left = 0;         // shots and enemies leave past these
 const int side_right = 640;
 const int frame_ms = 20;
+
+// The scenery drawn every frame: a row of "_" just below the ground and a
+// column of "|" at each side.
+const int ground_glyphs = 58;
+const int ground_glyph_step = 11;  // pixels between two "_"
+const int ground_row = 460;        // top edge of the "_" row
+const int wall_glyphs = 32;
+const int wall_glyph_step = 15;    // pixels between two "|"
+const int left_wall_x = 5;
+const int right_wall_x = 633;
 
 bool on_ground(const character& c) { return c.y > ground - 1; }
 
@@ -71,7 +84,7 @@ void move_shots() {
 
 void spawn_enemy() {
   if (loop_num % spawn_period == 0 && enemy.size() < enemy_cap)
-    enemy.push_back({rand() % 576 + 32, 10, 0, 0});
+    enemy.push_back({rand() % spawn_x_span + spawn_x_min, spawn_y, 0, 0});
 }
 
 // Index of the first shot within range of e, or -1.
@@ -130,10 +143,12 @@ void logic() {
 
 void draw() {
   textprintf_ex(buffer, font, player.x, player.y, makecol(0, 255, 0), -1, "&");
-  for (int k = 0; k < 58; k++) textprintf_ex(buffer, font, 11 * k, 460, makecol(255, 255, 255), -1, "_");
-  for (int k = 0; k < 32; k++) {
-    textprintf_ex(buffer, font, 5, 15 * k, makecol(255, 255, 255), -1, "|");
-    textprintf_ex(buffer, font, 633, 15 * k, makecol(255, 255, 255), -1, "|");
+  for (int k = 0; k < ground_glyphs; k++)
+    textprintf_ex(buffer, font, ground_glyph_step * k, ground_row, makecol(255, 255, 255), -1, "_");
+  for (int k = 0; k < wall_glyphs; k++) {
+    int y = wall_glyph_step * k;
+    textprintf_ex(buffer, font, left_wall_x, y, makecol(255, 255, 255), -1, "|");
+    textprintf_ex(buffer, font, right_wall_x, y, makecol(255, 255, 255), -1, "|");
   }
   for (const character& s : star) textprintf_ex(buffer, font, s.x, s.y, makecol(255, 255, 255), -1, "*");
   for (const character& e : enemy) textprintf_ex(buffer, font, e.x, e.y, makecol(255, 0, 0), -1, "#");
