@@ -1,22 +1,12 @@
+// The sprites made from text, the start field and the drawing of a frame.
 #include <cmath>
 #include <cstdlib>
 
+#include "angles.h"
 #include "field.h"
-
-std::list<obj> objects;
-BITMAP* bullet = nullptr;
-BITMAP* player = nullptr;
-BITMAP* asteroid1 = nullptr;
-BITMAP* asteroid2 = nullptr;
-BITMAP* asteroid3 = nullptr;
-int score = 0;
-int cooldown = 0;
-int cooldown_default = 30;
-std::atomic<int> ticks{0};
 
 namespace {
 
-const double pi = 3.14159265358979323846;
 const float asteroid_spin = pi / 120;  // one turn in 240 ticks
 
 const char* const bullet_rows[] = {"^"};
@@ -61,10 +51,6 @@ void pivot_masked(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fix
 }
 
 }  // namespace
-
-// Runs on Allegro's timer thread.
-void tick() { ticks++; }
-END_OF_FUNCTION(tick)
 
 float frand() { return static_cast<float>(static_cast<double>(rand()) / RAND_MAX); }
 
@@ -119,27 +105,4 @@ void draw(BITMAP* bmp) {
       pivot_masked(bmp, o.sprite, xs[i], static_cast<int>(o.y), o.sprite->w / 2, o.sprite->h / 2, angle);
   }
   textprintf_ex(bmp, font, 2, 2, -1, -1, "Score: %d", score);
-}
-
-void run_pass(BITMAP* buffer) {
-  if (ticks > 0) {
-    logic();
-    ticks = 0;
-  }
-  clear(buffer);
-  draw(buffer);
-  blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-  if (ticks == 0) rest(1);
-}
-
-void main_loop(BITMAP* buffer) {
-  while (!key[KEY_ESC]) run_pass(buffer);
-}
-
-void reset_field() {
-  objects.clear();
-  score = 0;
-  cooldown = 0;
-  cooldown_default = 30;
-  ticks = 0;
 }

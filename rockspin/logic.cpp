@@ -1,11 +1,16 @@
+// One step of play: steering, firing, motion, hits, wrap-around and spin.
 #include <cmath>
 #include <iterator>
 
+#include "angles.h"
 #include "field.h"
 
 namespace {
 
-const double pi = 3.14159265358979323846;
+// Each constant's type is its precision, and the field's numbers depend on it
+// to the last bit: a double takes part in a sum or product worked out in double
+// precision whose result is stored back into a float field; a float is
+// compared or combined in single precision. Keep each as it is.
 
 // Where the ship turns to while one arrow key is held alone.
 const float up_heading = pi / 2;
