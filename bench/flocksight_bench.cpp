@@ -71,16 +71,20 @@ class ClosingNote : public benchmark::ConsoleReporter {
  public:
   ClosingNote() : ConsoleReporter(OO_None) {}
 
+  // With --benchmark_repetitions the median stands for the benchmark: it comes
+  // after the repetitions and replaces them.
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-        seconds_[run.benchmark_name()] =
+    for (const Run& run : runs) {
+      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median))
+        seconds_[run.run_name.function_name] =
             run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
   }
 
   void Finalize() override {
-    std::printf("\nClosing note (real time per iteration):\n");
+    std::printf("\nClosing note (real time per iteration; the median of repetitions if asked):\n");
     step("step at start", "BM_StepAtStart");
     step("step after one simulated hour", "BM_StepAfterOneHour");
     frame("frame at start", "BM_FrameAtStart");
