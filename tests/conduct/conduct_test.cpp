@@ -155,13 +155,34 @@ TEST(BoxguardDepth, WithoutA16Or15BitModeItSaysSoAndExitsWithStatus1) {
 // ---------------------------------------------------------------------------
 // Waiting between frames.
 
+const int never = -1;
+
+enum class Drawing {
+  once_per_batch,  // one frame after working off every pending tick
+  every_pass,      // a frame on every pass of the loop, whether a tick came or not
+  paced_frames,    // frames of a length of their own (hopfire's 20 ms)
+};
+
 struct PacingCase {
   const char* program;
-  int rest_ms;              // the argument of the rest it waits with
-  bool one_rest_per_pass;   // draws on every pass, resting at most once between frames
+  int rest_ms;  // the argument of the rest it waits with, or `never`
+  Drawing drawing;
+  int rate;  // logic ticks a second (hopfire: frames a second at most)
 };
 
 void PrintTo(const PacingCase& c, std::ostream* os) { *os << c.program; }
+
+std::string pacing_name(const ::testing::TestParamInfo<PacingCase>& info) {
+  return info.param.program;
+}
+
+const std::vector<PacingCase> pacing_cases = built_cases<PacingCase>({
+    {"flocksight", 1, Drawing::once_per_batch, 40},
+    {"boxguard", 0, Drawing::once_per_batch, 60},
+    {"rockspin", 1, Drawing::every_pass, 30},
+    {"hopfire", 1, Drawing::paced_frames, 50},
+    {"arrowrush", never, Drawing::every_pass, 100},
+});
 
 class Pacing : public ::testing::TestWithParam<PacingCase> {};
 
@@ -170,7 +191,10 @@ class Pacing : public ::testing::TestWithParam<PacingCase> {};
 // spinning. Counted between the screen copies of 40 frames: every wait there
 // is that rest, and at least half of the gaps have one. A frame that takes
 // longer than the logic's tick on a loaded machine leaves no time to wait,
-// hence half; a loop that spins waits with no rest at all.
+// hence half; a loop that spins waits with no rest at all. A loop that draws
+// on every pass rests at most once between two frames; one that never waits
+// rests nowhere between its frames and draws more than 4 of them for every 3
+// ticks.
 TEST_P(Pacing, WaitsBetweenFramesWithRest) {
   const PacingCase& c = GetParam();
   const int frames = 41;
@@ -185,8 +209,11 @@ TEST_P(Pacing, WaitsBetweenFramesWithRest) {
       30, std::to_string(frames) + " frames");
 
   std::vector<std::map<long, int>> gaps;  // rests by argument, between two frames
+  double first = 0, last = 0;
   for (const Call& call : calls) {
     if (is_frame(call)) {
+      if (gaps.empty()) first = call.time;
+      last = call.time;
       if (int(gaps.size()) == frames - 1) break;
       gaps.emplace_back();
     } else if (call.main_thread && call.name == "rest" && !gaps.empty()) {
@@ -194,7 +221,6 @@ TEST_P(Pacing, WaitsBetweenFramesWithRest) {
     }
   }
   ASSERT_EQ(int(gaps.size()), frames - 1);
-  gaps.pop_back();  // the gap after the last frame counted is still open
   int resting = 0, most = 0;
   std::map<long, int> others;
   for (const auto& gap : gaps) {
@@ -207,36 +233,36 @@ TEST_P(Pacing, WaitsBetweenFramesWithRest) {
   std::string other_text;
   for (const auto& [ms, count] : others)
     other_text += " " + std::to_string(count) + " x rest(" + std::to_string(ms) + ")";
+
+  if (c.rest_ms == never) {
+    EXPECT_TRUE(others.empty()) << "rests between frames:" << other_text;
+    // A loop that waited for a tick could draw no more than one frame a tick.
+    EXPECT_LT(last - first, 0.75 * (frames - 1) / c.rate)
+        << "seconds for " << frames << " frames at " << c.rate << " ticks a second";
+    RecordProperty("frames_per_tick", std::to_string((frames - 1) / (last - first) / c.rate));
+    return;
+  }
   EXPECT_TRUE(others.empty()) << "waits between frames other than rest(" << c.rest_ms
                               << "):" << other_text;
   EXPECT_GE(resting * 2, int(gaps.size()))
       << "gaps between frames with a rest(" << c.rest_ms << "): " << resting << " of "
       << gaps.size();
-  if (c.one_rest_per_pass) {
+  if (c.drawing == Drawing::every_pass) {
     EXPECT_LE(most, 1) << "rests between two frames of a loop that draws on every pass";
   }
   RecordProperty("resting_gaps", std::to_string(resting) + "/" + std::to_string(gaps.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Pacing,
-                         ::testing::ValuesIn(built_cases<PacingCase>({
-                             {"flocksight", 1, false},
-                             {"boxguard", 0, false},
-                             {"rockspin", 1, true},
-                             {"hopfire", 1, false},
-                         })),
-                         [](const ::testing::TestParamInfo<PacingCase>& info) {
-                           return std::string(info.param.program);
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, Pacing, ::testing::ValuesIn(pacing_cases), pacing_name);
 
-struct BatchCase {
-  const char* program;
-  int rate;  // logic steps a second
-};
+std::vector<PacingCase> batch_cases() {
+  std::vector<PacingCase> kept;
+  for (const PacingCase& c : pacing_cases)
+    if (c.drawing == Drawing::once_per_batch) kept.push_back(c);
+  return kept;
+}
 
-void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.program; }
-
-class Batch : public ::testing::TestWithParam<BatchCase> {};
+class Batch : public ::testing::TestWithParam<PacingCase> {};
 
 // The loops that work off every pending tick draw one frame per batch, not
 // one per step. Stopping the program for a second piles up a second's ticks,
@@ -245,7 +271,7 @@ class Batch : public ::testing::TestWithParam<BatchCase> {};
 // frames than ticks (plus a few for the frame under way and timer jitter),
 // where a loop that draws after every step would draw the piled-up ticks too.
 TEST_P(Batch, DrawsOneFrameForABatchOfPiledUpTicks) {
-  const BatchCase& c = GetParam();
+  const PacingCase& c = GetParam();
   const double stop = 1.0, watch = 1.5;
   Spy spy;
   Session s;
@@ -269,13 +295,6 @@ TEST_P(Batch, DrawsOneFrameForABatchOfPiledUpTicks) {
   RecordProperty("frames_after_stop", int(drawn));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Batch,
-                         ::testing::ValuesIn(built_cases<BatchCase>({
-                             {"flocksight", 40},
-                             {"boxguard", 60},
-                         })),
-                         [](const ::testing::TestParamInfo<BatchCase>& info) {
-                           return std::string(info.param.program);
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, Batch, ::testing::ValuesIn(batch_cases()), pacing_name);
 
 }  // namespace
