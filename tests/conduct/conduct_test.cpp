@@ -77,6 +77,20 @@ std::vector<Call> mode_calls(const std::vector<Call>& calls) {
   return {};
 }
 
+// Starts `program` with the spy in it.
+void start(Session& s, const std::string& program, const Spy& spy) {
+  s.start(path_of(program), args_of(program), spy.env());
+}
+
+// Waits for the program's first `n` frames and returns the calls so far.
+std::vector<Call> wait_for_frames(Spy& spy, int n) {
+  return spy.wait_for(
+      [n](const std::vector<Call>& all) {
+        return std::count_if(all.begin(), all.end(), is_frame) >= n;
+      },
+      30, std::to_string(n) + " frames");
+}
+
 // ---------------------------------------------------------------------------
 // Colour depth and window.
 
@@ -98,7 +112,7 @@ TEST_P(Depth, AsksForItsDepthAndA640x480Window) {
   const DepthCase& c = GetParam();
   Spy spy(c.refused);
   Session s;
-  s.start(path_of(c.program), args_of(c.program), spy.env());
+  start(s, c.program, spy);
   std::vector<Call> calls =
       mode_calls(spy.wait_for([](const std::vector<Call>& all) { return !mode_calls(all).empty(); },
                               30, "a graphics mode that was set"));
@@ -148,7 +162,7 @@ TEST(BoxguardDepth, WithoutA16Or15BitModeItSaysSoAndExitsWithStatus1) {
   if (!path_of("boxguard")) GTEST_SKIP() << "boxguard is not built";
   Spy spy({16, 15});
   Session s;
-  s.start(path_of("boxguard"), {}, spy.env());
+  start(s, "boxguard", spy);
   EXPECT_EQ(s.wait_for_message(30), "Couldn't set graphics mode!\n");
   s.dismiss_message();
   EXPECT_EQ(s.wait_exit().str(), "exit status 1");
@@ -205,13 +219,9 @@ TEST_P(Pacing, WaitsBetweenFramesWithRest) {
   const int frames = 41;
   Spy spy;
   Session s;
-  s.start(path_of(c.program), args_of(c.program), spy.env());
+  start(s, c.program, spy);
   s.wait_for_window(30);
-  std::vector<Call> calls = spy.wait_for(
-      [&](const std::vector<Call>& all) {
-        return std::count_if(all.begin(), all.end(), is_frame) >= frames;
-      },
-      30, std::to_string(frames) + " frames");
+  std::vector<Call> calls = wait_for_frames(spy, frames);
 
   std::vector<std::map<long, int>> gaps;  // rests by argument, between two frames
   for (const Call& call : calls) {
@@ -275,13 +285,9 @@ TEST_P(Batch, DrawsOneFrameForABatchOfPiledUpTicks) {
   const double stop = 1.0, watch = 1.5;
   Spy spy;
   Session s;
-  s.start(path_of(c.program), args_of(c.program), spy.env());
+  start(s, c.program, spy);
   s.wait_for_window(30);
-  spy.wait_for(
-      [](const std::vector<Call>& all) {
-        return std::count_if(all.begin(), all.end(), is_frame) >= 10;
-      },
-      30, "10 frames");
+  wait_for_frames(spy, 10);
   double resumed = s.suspend(stop);
   xsession::pause(watch + 0.1);
   std::vector<Call> calls = spy.calls();
