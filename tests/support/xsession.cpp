@@ -1,5 +1,7 @@
 #include "xsession.h"
 
+#include "spy.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -112,7 +114,8 @@ void kill_group(pid_t pid) {
 
 // The environment a program under test gets: sanitizer reports, but no leak
 // check of Allegro's and Xlib's process-lifetime allocations.
-const std::vector<std::string> program_env = {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
+const std::string asan_options = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0";
+const std::vector<std::string> program_env = {asan_options};
 
 pid_t parent_of(pid_t pid) {
   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
@@ -260,7 +263,8 @@ void Session::kill_program() {
   if (message_pid_ > 0) kill(message_pid_, SIGKILL);
 }
 
-void Session::start(const std::string& path, const std::vector<std::string>& args) {
+void Session::start(const std::string& path, const std::vector<std::string>& args,
+                    const std::vector<std::string>& extra_env) {
   if (pid_ > 0) fail("a session runs one program");
   out_path_ = temp_path("out");
   err_path_ = temp_path("err");
@@ -268,12 +272,27 @@ void Session::start(const std::string& path, const std::vector<std::string>& arg
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = program_env;
   env.push_back("DISPLAY=" + display_name_);
+  for (const auto& kv : extra_env) {
+    env.push_back(kv);
+    // A preloaded library comes before the sanitizer runtime, which refuses
+    // to start behind one unless told to accept it.
+    if (kv.rfind("LD_PRELOAD=", 0) == 0) env.push_back(asan_options + ":verify_asan_link_order=0");
+  }
   // Allegro's windowed mouse starts at the window's centre and then follows
   // the pointer's motion, as deltas from there. The window opens at the
   // display's top-left corner, so the pointer waits at its centre to match.
   XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), 320, 240, 0);
   XSync(dpy_, False);
   pid_ = spawn(argv, env, {}, out_path_, err_path_);
+}
+
+double Session::suspend(double seconds) {
+  if (!running()) fail("no running program to suspend");
+  kill(pid_, SIGSTOP);
+  pause(seconds);
+  double resumed = monotonic_now();
+  kill(pid_, SIGCONT);
+  return resumed;
 }
 
 bool Session::running() {

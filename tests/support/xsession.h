@@ -64,10 +64,16 @@ class Session {
 
   const std::string& display_name() const { return display_name_; }
 
-  // Starts the program on this display, in its own process group.
-  void start(const std::string& path, const std::vector<std::string>& args = {});
+  // Starts the program on this display, in its own process group, with the
+  // extra environment variables in `env` ("NAME=value"; see Spy::env).
+  void start(const std::string& path, const std::vector<std::string>& args = {},
+             const std::vector<std::string>& env = {});
   bool running();
   pid_t pid() const { return pid_; }
+  // Stops the whole program (all its threads, Allegro's timer among them)
+  // for `seconds`, then lets it go on; returns monotonic_now() (spy.h) at the
+  // moment it was let go.
+  double suspend(double seconds);
 
   // Waits until the program's Allegro window is mapped and returns its id.
   unsigned long wait_for_window(double timeout = 15);
