@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "picture_loader.h"
 #include "viewer.h"
 
 #ifndef GLYPHVIEW_VARIANT
@@ -12,6 +13,8 @@
 #endif
 
 int main(int argc, char** argv) {
+  // A copy of the viewer started to load one picture does only that.
+  serve_as_loader_if_asked(argc, argv);
   variant_build = GLYPHVIEW_VARIANT != 0;
   init();
   if (argc <= 1) {
