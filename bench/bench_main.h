@@ -19,12 +19,14 @@ inline void BM_ClearAndBlitFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearAndBlitFloor);
 
-// Runs the registered benchmarks at 32 bits with `back_buffer` made for them.
-inline int run_benchmarks(int argc, char** argv, BITMAP*& back_buffer) {
+// Runs the registered benchmarks at 32 bits with `back_buffer` made for them,
+// shown through `reporter` when one is given.
+inline int run_benchmarks(int argc, char** argv, BITMAP*& back_buffer,
+                          benchmark::BenchmarkReporter* reporter = nullptr) {
   headless::start(32);
   back_buffer = create_bitmap(640, 480);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  benchmark::RunSpecifiedBenchmarks(reporter);
   benchmark::Shutdown();
   destroy_bitmap(back_buffer);
   back_buffer = nullptr;

@@ -1,7 +1,5 @@
 #include "viewer.h"
 
-#include <loadpng.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,8 +125,6 @@ void init() {
           Mode::to_text);
   create_trans_table(&trans_table, pal, 0, 0, 0, NULL);
   color_map = &trans_table;
-  // PNG pictures open through the same loader as the built-in formats.
-  register_png_file_type();
 }
 
 char ramp_glyph(int s) {
