@@ -1,9 +1,18 @@
 // One frame of each viewer build with a full 80 x 60 picture, beside the
-// floor every frame pays: one clear and one full blit of a 640x480 bitmap.
+// floor that frame pays: one clear and one masked copy (draw_sprite) of a
+// 640x480 bitmap, as the viewer's frame ends. And one picture loaded in a
+// loader process, beside the same file loaded with load_bitmap in this one.
+// Each pair is measured in the same run and printed with its ratio.
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "bench_main.h"
+#include "picture_loader.h"
 #include "viewer.h"
 
 namespace {
@@ -28,9 +37,80 @@ void frame(benchmark::State& state, bool variant) {
 void BM_FrameFullBuild(benchmark::State& state) { frame(state, false); }
 void BM_FrameVariantBuild(benchmark::State& state) { frame(state, true); }
 
+void BM_ClearAndMaskedCopyFloor(benchmark::State& state) {
+  for (auto _ : state) {
+    clear(buffer);
+    draw_sprite(screen, buffer, 0, 0);
+  }
+}
+
+// An 80 x 60 picture of every brightness, written once by Allegro.
+const std::string& picture_path() {
+  static std::string path;
+  if (path.empty()) {
+    char dir[] = "/tmp/glyphview-bench-XXXXXX";
+    path = std::string(mkdtemp(dir)) + "/picture.bmp";
+    BITMAP* bmp = create_bitmap(MAX_W, MAX_H);
+    for (int x = 0; x < MAX_W; x++)
+      for (int y = 0; y < MAX_H; y++) putpixel(bmp, x, y, makecol(x * 3, y * 4, (x + y) * 2));
+    save_bitmap(path.c_str(), bmp, nullptr);
+    destroy_bitmap(bmp);
+  }
+  return path;
+}
+
+void BM_LoadInALoaderProcess(benchmark::State& state) {
+  for (auto _ : state) {
+    Picture p = load_picture(picture_path().c_str());
+    if (!p.loaded || p.w != MAX_W) state.SkipWithError("the loader failed");
+    benchmark::DoNotOptimize(p.rgb.data());
+  }
+}
+
+void BM_LoadInThisProcess(benchmark::State& state) {
+  for (auto _ : state) {
+    BITMAP* p = load_bitmap(picture_path().c_str(), nullptr);
+    if (!p) state.SkipWithError("load_bitmap failed");
+    benchmark::DoNotOptimize(p);
+    destroy_bitmap(p);
+  }
+}
+
 BENCHMARK(BM_FrameFullBuild);
 BENCHMARK(BM_FrameVariantBuild);
+BENCHMARK(BM_ClearAndMaskedCopyFloor);
+BENCHMARK(BM_LoadInALoaderProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadInThisProcess)->Unit(benchmark::kMillisecond);
+
+// The console's table, then each measurement against what it is held to.
+class Ratios : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.iterations > 0) seconds_[r.benchmark_name()] = r.real_accumulated_time / r.iterations;
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    against("BM_FrameFullBuild", "BM_ClearAndMaskedCopyFloor");
+    against("BM_FrameVariantBuild", "BM_ClearAndMaskedCopyFloor");
+    against("BM_LoadInALoaderProcess", "BM_LoadInThisProcess");
+  }
+
+ private:
+  void against(const std::string& a, const std::string& b) {
+    if (!seconds_.count(a) || !seconds_.count(b)) return;
+    std::printf("%s %.3f ms vs %s %.3f ms: %.1f x\n", a.c_str(), seconds_[a] * 1e3, b.c_str(),
+                seconds_[b] * 1e3, seconds_[a] / seconds_[b]);
+  }
+  std::map<std::string, double> seconds_;
+};
 
 }  // namespace
 
-int main(int argc, char** argv) { return run_benchmarks(argc, argv, buffer); }
+int main(int argc, char** argv) {
+  // The isolated load starts this program again as its loader.
+  serve_as_loader_if_asked(argc, argv);
+  Ratios ratios;
+  return run_benchmarks(argc, argv, buffer, &ratios);
+}

@@ -3,8 +3,10 @@
 // GLYPHVIEW_VARIANT definition picks glyphview, the variant.
 #include <allegro.h>
 
+#include <csignal>
 #include <cstdlib>
 
+#include "picture_loader.h"
 #include "viewer.h"
 
 #ifndef GLYPHVIEW_VARIANT
@@ -12,6 +14,11 @@
 #endif
 
 int main(int argc, char** argv) {
+  // A copy of the viewer started to load one picture does only that.
+  serve_as_loader_if_asked(argc, argv);
+  // Each loader is waited for; a SIGCHLD ignored by whoever started the
+  // viewer would have them reaped before that.
+  signal(SIGCHLD, SIG_DFL);
   variant_build = GLYPHVIEW_VARIANT != 0;
   init();
   if (argc <= 1) {

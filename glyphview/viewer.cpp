@@ -1,13 +1,11 @@
 #include "viewer.h"
 
-#include <loadpng.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-#include "picture_check.h"
+#include "picture_loader.h"
 
 txt_cell txt[GRID_W][GRID_H];
 std::atomic<int> system_time{0};
@@ -36,14 +34,17 @@ const int prompt_y_variant = 200;
 int grid_cols() { return variant_build ? MAX_W : GRID_W; }
 int grid_rows() { return variant_build ? MAX_H : GRID_H; }
 
+// What a fatal start-up failure does with the graphics mode before its boxes.
+enum class Mode { keep, to_text };
+
 // A fatal start-up failure: one line on stderr naming the program and what
 // failed, the two boxes, and the end. Allegro's error text is taken before
 // the mode switch, which may overwrite it.
-[[noreturn]] void fatal(const char* what, const char* message, bool text_mode_first) {
+[[noreturn]] void fatal(const char* what, const char* message, Mode mode) {
   char report[ALLEGRO_ERROR_SIZE];
   std::snprintf(report, sizeof report, "%s", allegro_error);
   std::fprintf(stderr, "%s: %s: %s\n", program_name(), what, report);
-  if (text_mode_first) set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+  if (mode == Mode::to_text) set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
   allegro_message("%s", message);
   allegro_message("REPORT:  %s\n", report);
   std::exit(1);
@@ -53,6 +54,13 @@ int grid_rows() { return variant_build ? MAX_H : GRID_H; }
 void warn(const char* message) {
   allegro_message("%s", message);
   allegro_message("REPORT:  %s\n", allegro_error);
+}
+
+// A picture that is reported in its box and not shown: game_init's result.
+int skip(const char* format, const char* path = "") {
+  allegro_message(format, path);
+  pictures_skipped++;
+  return 1;
 }
 
 }  // namespace
@@ -68,20 +76,23 @@ END_OF_FUNCTION(frametimer)
 void init() {
   if (allegro_init() != 0)
     fatal("cannot start Allegro",
-          "ERROR:  Failed to initialize allegro library.  Terminating program.\n", false);
+          "ERROR:  Failed to initialize allegro library.  Terminating program.\n",
+          Mode::keep);
   set_color_depth(32);
   if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) < 0)
     fatal("cannot open a 640x480 32-bit window",
-          "ERROR:  Failure to init video mode!  Terminating program.\n", true);
+          "ERROR:  Failure to init video mode!  Terminating program.\n",
+          Mode::to_text);
   if (install_timer() != 0)
     fatal("cannot install the timer", "ERROR:  Failed to install timer.  Terminating program.\n",
-          true);
+          Mode::to_text);
   if (install_keyboard() != 0)
     fatal("cannot install the keyboard",
-          "ERROR:  Failed to install keyboard.  Terminating program.\n", true);
+          "ERROR:  Failed to install keyboard.  Terminating program.\n",
+          Mode::to_text);
   if (install_mouse() < 0)
     fatal("cannot install the mouse", "ERROR:  Failed to install mouse.  Terminating program.\n",
-          true);
+          Mode::to_text);
   // Only the old-style text output (the frame-rate display) uses this background.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -95,7 +106,7 @@ void init() {
     reserve_voices(0, -1);
     if (install_sound(DIGI_NONE, MIDI_NONE, NULL) != 0)
       fatal("cannot start sound", "ERROR:  Failed to install sound.  Terminating program.\n",
-            false);
+            Mode::keep);
   }
   srand(time(NULL));
   iTimer_Speed = 60;
@@ -110,11 +121,10 @@ void init() {
   bText = create_bitmap(640, 480);
   if (!buffer || !bText)
     fatal("cannot create the back buffer",
-          "ERROR:  Failed to create the back buffer.  Terminating program.\n", true);
+          "ERROR:  Failed to create the back buffer.  Terminating program.\n",
+          Mode::to_text);
   create_trans_table(&trans_table, pal, 0, 0, 0, NULL);
   color_map = &trans_table;
-  // PNG pictures open through the same loader as the built-in formats.
-  register_png_file_type();
 }
 
 char ramp_glyph(int s) {
@@ -126,44 +136,12 @@ char ramp_glyph(int s) {
 }
 
 int game_init(char* path) {
-  // The file is looked at before the loader sees it: a header that claims a
-  // huge size, or damaged data that would lead the loader astray, is
-  // reported without loading.
-  PictureFile file = inspect_picture(path, MAX_W, MAX_H);
-  if (file.recognised && file.w > MAX_W) {
-    allegro_message("Image width is too big, 80 is max.");
-    pictures_skipped++;
-    return 1;
-  }
-  if (file.recognised && file.h > MAX_H) {
-    allegro_message("Image height is too big, 60 is max.");
-    pictures_skipped++;
-    return 1;
-  }
-  if (!file.sound) {
-    allegro_message("Could not open %s", path);
-    pictures_skipped++;
-    return 1;
-  }
-
-  BITMAP* picture = load_bitmap(path, NULL);
-  if (!picture) {
-    allegro_message("Could not open %s", path);
-    pictures_skipped++;
-    return 1;
-  }
-  if (picture->w > MAX_W) {
-    allegro_message("Image width is too big, 80 is max.");
-    destroy_bitmap(picture);
-    pictures_skipped++;
-    return 1;
-  }
-  if (picture->h > MAX_H) {
-    allegro_message("Image height is too big, 60 is max.");
-    destroy_bitmap(picture);
-    pictures_skipped++;
-    return 1;
-  }
+  // Allegro's loader runs in a process of its own, within time and memory
+  // limits; a load that fails there in any way is a file that cannot be opened.
+  Picture picture = load_picture(path);
+  if (!picture.loaded) return skip("Could not open %s", path);
+  if (picture.w > MAX_W) return skip("Image width is too big, 80 is max.");
+  if (picture.h > MAX_H) return skip("Image height is too big, 60 is max.");
 
   for (int x = 0; x < grid_cols(); x++) {
     for (int y = 0; y < grid_rows(); y++) {
@@ -171,15 +149,13 @@ int game_init(char* path) {
       txt[x][y].color = 0;
     }
   }
-  for (int x = 0; x < picture->w; x++) {
-    for (int y = 0; y < picture->h; y++) {
-      int c = getpixel(picture, x, y);
-      int s = getr(c) + getg(c) + getb(c);
-      txt[x][y].ch = ramp_glyph(s);
-      txt[x][y].color = c;
+  for (int x = 0; x < picture.w; x++) {
+    for (int y = 0; y < picture.h; y++) {
+      int r = picture.r(x, y), g = picture.g(x, y), b = picture.b(x, y);
+      txt[x][y].ch = ramp_glyph(r + g + b);
+      txt[x][y].color = makecol(r, g, b);
     }
   }
-  destroy_bitmap(picture);
   return 0;
 }
 

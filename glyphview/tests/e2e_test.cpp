@@ -1,7 +1,12 @@
 // Both viewers as a person sees them: real windows on a private X display,
 // real key presses, message boxes and exit statuses.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
 
 #include <ostream>
 #include <string>
@@ -41,6 +46,27 @@ bool has_sound_device() { return access("/dev/snd", F_OK) == 0 || access("/dev/d
 char glyph(Rgb8 c) { return "#XPC+-,."[(c.r + c.g + c.b) / 100]; }
 
 Rgb rgb(Rgb8 c) { return {c.r, c.g, c.b}; }
+
+// The names of the processes whose parent is `pid`.
+std::vector<std::string> children_of(pid_t pid) {
+  std::vector<std::string> names;
+  DIR* dir = opendir("/proc");
+  if (!dir) return names;
+  while (dirent* e = readdir(dir)) {
+    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    pid_t parent = -1;
+    rest >> state >> parent;
+    if (parent == pid) names.push_back(line.substr(open + 1, close - open - 1));
+  }
+  closedir(dir);
+  return names;
+}
 
 // Colours that run through every brightness band, none of them the mask colour.
 Rgb8 pattern(int x, int y) { return {x * 3 % 256, y * 4 % 256, (x + y) * 5 % 256}; }
@@ -103,11 +129,17 @@ TEST_P(ViewerWindow, BadFilesShowTheirBoxesInOrderAndTheExitStatusIs1) {
   for (const pictures::BadInput& b : bad) args.push_back(b.path);
   args.push_back(folder.write("good.png", pictures::png(2, 2, blue_px)));
   start(args);
+  // Each box comes within the loader's time limit (2 s) of the last one's
+  // end, while the viewer has no process but its box.
   for (const pictures::BadInput& b : bad) {
+    auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(s.wait_for_message(), box(b.message)) << b.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(4000)) << b.what;
+    EXPECT_EQ(children_of(s.pid()), std::vector<std::string>{"xmessage"}) << b.what;
     s.dismiss_message();
   }
   wait_for_picture({0, 0, 255}, "the good picture after the bad ones");
+  EXPECT_EQ(children_of(s.pid()), std::vector<std::string>{}) << "a loader is left";
   s.tap("Return");
   EXPECT_EQ(s.wait_exit(20).str(), "exit status 1");
 }

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -109,29 +110,6 @@ Bytes png(int w, int h, const Pixels& px) {
   return b;
 }
 
-Bytes tga_rle(int w, int h, const Pixels& px) {
-  Bytes b = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  put16(b, w);
-  put16(b, h);
-  b.push_back(24);
-  b.push_back(0x20);  // top row first
-  for (int y = 0; y < h; y++) {
-    for (int x = 0; x < w;) {
-      Rgb8 c = px(x, y);
-      int n = 1;
-      while (x + n < w && n < 128) {
-        Rgb8 d = px(x + n, y);
-        if (d.r != c.r || d.g != c.g || d.b != c.b) break;
-        n++;
-      }
-      b.insert(b.end(), {(unsigned char)(0x80 | (n - 1)), (unsigned char)c.b, (unsigned char)c.g,
-                         (unsigned char)c.r});
-      x += n;
-    }
-  }
-  return b;
-}
-
 namespace {
 
 // The colours of a picture of at most 256, gathered as its pixels are asked for.
@@ -155,41 +133,54 @@ class Palette {
 
 }  // namespace
 
-Bytes bmp_rle8(int w, int h, const Pixels& px) {
-  Palette index(px);
-  const std::vector<unsigned long>& palette = index.colours;
-  Bytes data;
-  for (int y = h - 1; y >= 0; y--) {
-    for (int x = 0; x < w;) {
-      unsigned char i = index(x, y);
-      int n = 1;
-      while (x + n < w && n < 255 && index(x + n, y) == i) n++;
-      data.insert(data.end(), {(unsigned char)n, i});
-      x += n;
-    }
-    data.insert(data.end(), {0, 0});
+namespace {
+
+// An IFF FORM of `kind` holding the chunks in order, each padded to an even size.
+Bytes iff_form(const char* kind, const std::vector<std::pair<const char*, Bytes>>& chunks) {
+  Bytes form(kind, kind + 4);
+  for (const auto& [type, data] : chunks) {
+    form.insert(form.end(), type, type + 4);
+    put32be(form, data.size());
+    form.insert(form.end(), data.begin(), data.end());
+    if (data.size() % 2) form.push_back(0);
   }
-  data.back() = 1;  // the last end of line becomes the end of the picture
-  Bytes b = {'B', 'M'};
-  unsigned offset = 14 + 40 + 4 * palette.size();
-  put32(b, offset + data.size());
-  put32(b, 0);
-  put32(b, offset);
-  put32(b, 40);
-  put32(b, w);
-  put32(b, h);
-  put16(b, 1);
-  put16(b, 8);
-  put32(b, 1);  // RLE8
-  put32(b, data.size());
-  put32(b, 2835);
-  put32(b, 2835);
-  put32(b, palette.size());
-  put32(b, 0);
-  for (unsigned long v : palette) put32(b, v);
-  b.insert(b.end(), data.begin(), data.end());
+  Bytes b = {'F', 'O', 'R', 'M'};
+  put32be(b, form.size());
+  b.insert(b.end(), form.begin(), form.end());
   return b;
 }
+
+// An LBM's BMHD: w x h at 0, 0, 8 planes, no mask, ByteRun1 when `packed`,
+// square pixels.
+Bytes lbm_header(int w, int h, bool packed) {
+  Bytes bmhd;
+  put16be(bmhd, w);
+  put16be(bmhd, h);
+  put32be(bmhd, 0);
+  bmhd.insert(bmhd.end(), {8, 0, (unsigned char)packed, 0});
+  put16be(bmhd, 0);  // transparent colour
+  bmhd.insert(bmhd.end(), {1, 1});
+  put16be(bmhd, w);
+  put16be(bmhd, h);
+  return bmhd;
+}
+
+// A CMAP of all 256 entries, the picture's colours first.
+Bytes lbm_cmap(std::vector<unsigned long> colours) {
+  colours.resize(256);
+  Bytes cmap;
+  for (unsigned long v : colours)
+    cmap.insert(cmap.end(), {(unsigned char)(v >> 16), (unsigned char)(v >> 8), (unsigned char)v});
+  return cmap;
+}
+
+void png_to_bytes(png_structp png, png_bytep data, png_size_t n) {
+  Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void png_flush(png_structp) {}
+
+}  // namespace
 
 Bytes lbm_pbm(int w, int h, const Pixels& px) {
   Palette index(px);
@@ -204,32 +195,207 @@ Bytes lbm_pbm(int w, int h, const Pixels& px) {
       x += n;
     }
   }
-  Bytes bmhd;
-  put16be(bmhd, w);
-  put16be(bmhd, h);
-  put32be(bmhd, 0);                        // placed at 0, 0
-  bmhd.insert(bmhd.end(), {8, 0, 1, 0});   // 8 planes, no mask, ByteRun1
-  put16be(bmhd, 0);                        // transparent colour
-  bmhd.insert(bmhd.end(), {1, 1});         // square pixels
-  put16be(bmhd, w);
-  put16be(bmhd, h);
-  Bytes cmap;
-  for (unsigned long v : index.colours)
-    cmap.insert(cmap.end(), {(unsigned char)(v >> 16), (unsigned char)(v >> 8), (unsigned char)v});
-  Bytes form = {'P', 'B', 'M', ' '};
-  auto add_chunk = [&](const char* type, const Bytes& data) {
-    form.insert(form.end(), type, type + 4);
-    put32be(form, data.size());
-    form.insert(form.end(), data.begin(), data.end());
-    if (data.size() % 2) form.push_back(0);
+  return iff_form("PBM ", {{"BMHD", lbm_header(w, h, true)}, {"CMAP", lbm_cmap(index.colours)}, {"BODY", body}});
+}
+
+Bytes ilbm(int w, int h, const Pixels& px, bool packed, bool padding_set, int cmap_cut) {
+  Palette index(px);
+  int row = (w + 15) / 16 * 2;
+  Bytes body;
+  for (int y = 0; y < h; y++)
+    for (int plane = 0; plane < 8; plane++) {
+      Bytes bits(row, 0);
+      for (int x = 0; x < row * 8; x++) {
+        bool set = x < w ? (index(x, y) >> plane & 1) : padding_set;
+        if (set) bits[x / 8] |= 0x80 >> (x % 8);
+      }
+      if (packed) body.push_back((unsigned char)(row - 1));  // one literal run
+      body.insert(body.end(), bits.begin(), bits.end());
+    }
+  Bytes cmap = lbm_cmap(index.colours);
+  cmap.resize(cmap.size() - cmap_cut);
+  return iff_form("ILBM", {{"BMHD", lbm_header(w, h, packed)}, {"CMAP", cmap}, {"BODY", body}});
+}
+
+Pixels levelled(const std::vector<int>& levels, int colours) {
+  return [levels, colours](int x, int y) {
+    int k = (x * 5 + y * 3) % colours;
+    int m = k * 37 % 64;  // distinct for distinct k
+    return Rgb8{levels[m % 4], levels[m / 4 % 4], levels[m / 16 % 4]};
   };
-  add_chunk("BMHD", bmhd);
-  add_chunk("CMAP", cmap);
-  add_chunk("BODY", body);
-  Bytes b = {'F', 'O', 'R', 'M'};
-  put32be(b, form.size());
-  b.insert(b.end(), form.begin(), form.end());
+}
+
+Bytes bmp_any(int w, int h, const Pixels& px, int bits, bool rle, bool os2) {
+  Palette index(px);
+  Bytes data;
+  for (int y = h - 1; y >= 0; y--) {
+    size_t start = data.size();
+    if (rle) {
+      // Runs of equal pixels, each within its row, then the end of the row.
+      for (int x = 0; x < w;) {
+        unsigned char i = index(x, y);
+        int n = 1;
+        while (x + n < w && n < 255 && index(x + n, y) == i) n++;
+        data.insert(data.end(), {(unsigned char)n, bits == 4 ? (unsigned char)(i << 4 | i) : i});
+        x += n;
+      }
+      data.insert(data.end(), {0, 0});
+      continue;
+    }
+    if (bits <= 8) {
+      for (int x = 0; x < w; x += 8 / bits) {
+        unsigned char byte = 0;
+        for (int k = 0; k < 8 / bits; k++)
+          if (x + k < w) byte |= index(x + k, y) << (8 - bits * (k + 1));
+        data.push_back(byte);
+      }
+    } else {
+      for (int x = 0; x < w; x++) {
+        Rgb8 c = px(x, y);
+        if (bits == 16) {
+          put16(data, (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3);
+        } else {
+          data.insert(data.end(), {(unsigned char)c.b, (unsigned char)c.g, (unsigned char)c.r});
+          if (bits == 32) data.push_back(0);
+        }
+      }
+    }
+    while ((data.size() - start) % 4) data.push_back(0);
+  }
+  if (rle) data.back() = 1;  // the last end of row becomes the end of the picture
+  Bytes palette;
+  if (bits <= 8) {
+    index.colours.resize(size_t(1) << bits);
+    for (unsigned long v : index.colours) {
+      palette.insert(palette.end(), {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16)});
+      if (!os2) palette.push_back(0);
+    }
+  }
+  unsigned header = os2 ? 12 : 40;
+  unsigned offset = 14 + header + palette.size();
+  Bytes b = {'B', 'M'};
+  put32(b, offset + data.size());
+  put32(b, 0);
+  put32(b, offset);
+  put32(b, header);
+  if (os2) {
+    put16(b, w);
+    put16(b, h);
+    put16(b, 1);
+    put16(b, bits);
+  } else {
+    put32(b, w);
+    put32(b, h);
+    put16(b, 1);
+    put16(b, bits);
+    put32(b, rle ? (bits == 8 ? 1 : 2) : 0);
+    put32(b, data.size());
+    put32(b, 2835);
+    put32(b, 2835);
+    put32(b, 0);
+    put32(b, 0);
+  }
+  b.insert(b.end(), palette.begin(), palette.end());
+  b.insert(b.end(), data.begin(), data.end());
   return b;
+}
+
+Bytes tga_any(int w, int h, const Pixels& px, int type, int bits, bool rle) {
+  Palette index(px);
+  auto pixel = [&](int x, int y) {
+    Rgb8 c = px(x, y);
+    Bytes p;
+    if (type == 1) {
+      p.push_back(index(x, y));
+    } else if (type == 3) {
+      p.push_back(c.r);
+    } else if (bits <= 16) {
+      put16(p, (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3 | (bits == 16 ? 0x8000 : 0));
+    } else {
+      p.insert(p.end(), {(unsigned char)c.b, (unsigned char)c.g, (unsigned char)c.r});
+      if (bits == 32) p.push_back(255);
+    }
+    return p;
+  };
+  Bytes data;
+  auto put = [&](int x, int y) {
+    Bytes p = pixel(x, y);
+    data.insert(data.end(), p.begin(), p.end());
+  };
+  for (int row = 0; row < h; row++) {
+    int y = rle ? row : h - 1 - row;
+    if (!rle) {
+      for (int x = 0; x < w; x++) put(x, y);
+      continue;
+    }
+    // Run-length packets for runs of equal pixels, raw packets between them.
+    for (int x = 0; x < w;) {
+      auto same = [&](int a) { return a + 1 < w && pixel(a, y) == pixel(a + 1, y); };
+      int n = 1;
+      while (x + n < w && n < 128 && pixel(x + n, y) == pixel(x, y)) n++;
+      if (n > 1) {
+        data.push_back((unsigned char)(0x80 | (n - 1)));
+        put(x, y);
+        x += n;
+        continue;
+      }
+      int raw = 1;
+      while (x + raw < w && raw < 128 && !same(x + raw)) raw++;
+      data.push_back((unsigned char)(raw - 1));
+      for (int k = 0; k < raw; k++) put(x + k, y);
+      x += raw;
+    }
+  }
+  Bytes map;
+  for (unsigned long v : index.colours)
+    map.insert(map.end(), {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16)});
+  Bytes b = {0, (unsigned char)(type == 1), (unsigned char)(type + (rle ? 8 : 0))};
+  put16(b, 0);
+  put16(b, type == 1 ? map.size() / 3 : 0);
+  b.push_back(type == 1 ? 24 : 0);
+  put16(b, 0);
+  put16(b, 0);
+  put16(b, w);
+  put16(b, h);
+  b.push_back(type == 2 ? bits : 8);
+  b.push_back(rle ? 0x20 : 0);  // top row first, or bottom row first
+  b.insert(b.end(), map.begin(), map.end());
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+Bytes png_any(int w, int h, const Pixels& px, int type, int depth, bool interlaced) {
+  Palette index(px);
+  std::vector<Bytes> rows(h);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      Rgb8 c = px(x, y);
+      std::vector<int> v;
+      if (type == 0) v = {c.r};
+      if (type == 2) v = {c.r, c.g, c.b};
+      if (type == 3) v = {index(x, y)};
+      if (type == 6) v = {c.r, c.g, c.b, 255};
+      // At 16 bits a channel each value is written twice: v * 257.
+      for (int component : v)
+        for (int k = 0; k < depth / 8; k++) rows[y].push_back((unsigned char)component);
+    }
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) throw std::runtime_error("libpng failed");
+  png_set_write_fn(png, &out, png_to_bytes, png_flush);
+  png_set_IHDR(png, info, w, h, depth, type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> palette;
+  for (unsigned long v : index.colours)
+    palette.push_back({(png_byte)(v >> 16), (png_byte)(v >> 8), (png_byte)v});
+  if (type == 3) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+  std::vector<png_bytep> pointers;
+  for (Bytes& r : rows) pointers.push_back(r.data());
+  png_set_rows(png, info, pointers.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 Folder::Folder() {
@@ -274,19 +440,29 @@ std::vector<BadInput> bad_inputs(const Folder& folder) {
   cannot_open("a truncated PNG", folder.write("cut.png", cut));
   cannot_open("an extension with no loader", folder.write("picture.gif", bmp(4, 3, grey)));
   cannot_open("a missing path with % signs", folder.file("100%s%d%n.bmp"));
-  // Run-length data that would have Allegro's loader write past its buffers.
-  Bytes crossing = tga_rle(4, 2, grey);
-  crossing.resize(18);
-  crossing.insert(crossing.end(), {0x87, 128, 128, 128});  // one packet over both lines
-  cannot_open("a run-length TGA whose packet runs past its line", folder.write("cross.tga", crossing));
-  Bytes overrun = bmp_rle8(4, 2, grey);
-  overrun[overrun.size() - 8] = 40;  // the first run: 40 pixels in a row of 4
-  cannot_open("a run-length BMP whose run runs past its row", folder.write("overrun.bmp", overrun));
-  cannot_open("a PBM of odd width, whose padded rows the loader would copy past the picture",
-              folder.write("odd.lbm", lbm_pbm(5, 3, grey)));
-  list.push_back({"a BMP header claiming 100000 x 100000 pixels",
-                  folder.write("huge.bmp", bmp_claiming(100000, 100000)),
-                  "Image width is too big, 80 is max."});
+  // Files that Allegro's own loaders crash on, corrupt their heap over, or
+  // spend seconds on. The padding bits have the loader write past its
+  // buffer and free what it never allocated: the sanitizer in the loader
+  // process stops it there (where nothing notices, the loader shows the
+  // picture and its damage ends with its process).
+  cannot_open("an ILBM whose rows' padding bits are set",
+              folder.write("padded.lbm", ilbm(5, 3, grey, false, true)));
+  Bytes map15 = tga_any(4, 3, grey, 1, 8, true);
+  map15[7] = 15;  // one map entry of 15 bits, so two bytes, not three
+  map15.erase(map15.begin() + 18 + 2);
+  cannot_open("a run-length TGA with a 15-bit colour map", folder.write("map15.tga", map15));
+  Bytes far = bmp(4, 3, grey);
+  far[10] = far[11] = far[12] = 0xff;
+  far[13] = 0x7f;  // pixel data at offset 0x7FFFFFFF
+  cannot_open("a BMP whose pixel data lie 2 GB in", folder.write("far.bmp", far));
+  cannot_open("an LBM whose CMAP chunk has an odd size",
+              folder.write("oddmap.lbm", ilbm(5, 3, grey, false, false, 1)));
+  std::string fifo = folder.file("fifo.bmp");
+  mkfifo(fifo.c_str(), 0600);
+  cannot_open("a FIFO that nothing writes to", fifo);
+  // A size the loader cannot allocate fails the load before any size is known.
+  cannot_open("a BMP header claiming 100000 x 100000 pixels",
+              folder.write("huge.bmp", bmp_claiming(100000, 100000)));
   list.push_back({"a BMP header claiming 80 x 40000 pixels",
                   folder.write("tall.bmp", bmp_claiming(80, 40000)),
                   "Image height is too big, 60 is max."});

@@ -101,14 +101,47 @@ TEST_F(ViewerTest, TicksPendingWhenEnterEndsAPictureAreDropped) {
   EXPECT_EQ(system_time.load(), 0);
 }
 
+// The callbacks run on Allegro's timer thread while the main thread works
+// the same counters: timer1 adds exactly one, from wherever the count is,
+// and frametimer hands the frames over and restarts the count in one step,
+// so that no frame drawn meanwhile is lost or counted twice.
 TEST_F(ViewerTest, TimerCallbacksCountTicksAndFrames) {
+  system_time = -3;
   timer1();
+  EXPECT_EQ(system_time.load(), -2);
+  system_time = 41;
   timer1();
-  EXPECT_EQ(system_time.load(), 2);
+  EXPECT_EQ(system_time.load(), 42);
+
+  const int ticks = 200000;
+  system_time = 0;
+  std::thread timer([] {
+    for (int i = 0; i < ticks; i++) timer1();
+  });
+  for (int i = 0; i < ticks; i++) system_time--;  // the updates worked off
+  timer.join();
+  EXPECT_EQ(system_time.load(), 0);
+
   draw_ticks = 42;
   frametimer();
   EXPECT_EQ(framerate.load(), 42);
   EXPECT_EQ(draw_ticks.load(), 0);
+
+  const int frames = 300000;
+  std::atomic<bool> done{false};
+  long long handed_over = 0;
+  std::thread drawer([&] {
+    for (int i = 0; i < frames; i++) draw_ticks++;
+    done = true;
+  });
+  while (!done) {
+    frametimer();
+    handed_over += framerate.load();
+  }
+  drawer.join();
+  frametimer();
+  handed_over += framerate.load();
+  EXPECT_EQ(handed_over, frames);
 }
 
 TEST_F(ViewerTest, ColourComponentsTruncateTowardsZeroAndKeepTheSign) {
