@@ -266,9 +266,13 @@ TEST_F(SceneTest, TheFirstFrameIsShownBeforeAnyTick) {
   clear_to_color(screen, rgb(255, 0, 255));
   bool drawn_before_tick = false;
   std::thread timer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    // The loop is resting for its first tick by now.
-    drawn_before_tick = headless::pixel(screen, 0, 0) == (headless::Rgb{0, 0, 80});
+    // This thread is the only source of ticks: none comes until the frame is
+    // seen (the last pixel the copy writes) or a generous time has passed.
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!drawn_before_tick && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      drawn_before_tick = headless::pixel(screen, 639, 479) == (headless::Rgb{0, 200, 0});
+    }
     sC_int();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     sC_int();  // the one the loop waits for after ESC
