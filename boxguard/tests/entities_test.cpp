@@ -103,6 +103,22 @@ TEST_F(GameTest, TwoEnemiesInTheWindowCostOneDeleteAndOneJump) {
   EXPECT_EQ(enemies.size(), 2u);
 }
 
+TEST_F(GameTest, AnEnemyWaitingWhereTheHeroJumpsToDoesNotHitInTheSameTick) {
+  std::vector<int> r = rand_after(11, 3);
+  const int jump_x = r[0] % 640, jump_y = r[1] % 480;
+  ASSERT_TRUE(std::abs(jump_x - 100) > 14 || std::abs(jump_y - 100) > 12) << "the jump must leave the first window";
+  Hero* h = hero_at(100, 100);
+  enemy_at(100, 100);
+  enemy_at(jump_x, jump_y);  // later in the list: tested after the jump
+  srand(11);
+  h->Act();
+  EXPECT_EQ(del_num, 2) << "the protection set by the first hit covers the rest of the walk";
+  EXPECT_EQ(h->GetX(), jump_x);
+  EXPECT_EQ(h->GetY(), jump_y);
+  EXPECT_EQ(rand(), r[2]) << "one jump only";
+  EXPECT_EQ(TestAccess::invulnerable(h), 180);
+}
+
 TEST_F(GameTest, ProtectionKeepsOffHitsFor179TicksAndTheHitComesInThe180th) {
   srand(3);
   myHero = new Hero;  // protected from creation

@@ -124,6 +124,17 @@ TEST_F(BirdTest, BirdsAtTheBottomRowOrRightColumnAreClipped) {
   EXPECT_EQ(headless::pixel(buffer, 8 * 78, 8 * 21), (headless::Rgb{50, 50, 0}));
 }
 
+TEST_F(BirdTest, ABirdOfAnyDirectionBut1IsDrawnFlyingLeft) {
+  const int directions[] = {0, 7, -1};
+  for (int d : directions) {
+    BIRD b{40, 30, d, false};
+    draw_background();
+    draw_bird(b);
+    expect_frame_with({BIRD{40, 30, 2, false}});
+    EXPECT_EQ(headless::differing_pixels(buffer, reference), 0) << "direction " << d;
+  }
+}
+
 TEST_F(BirdTest, LaterBirdCoversAnEarlierOneInItsWhole6x3Block) {
   BIRD first{10, 10, 1, false}, second{12, 11, 2, false};
   birds = {first, second};
@@ -247,6 +258,28 @@ TEST_F(SceneTest, OnlyEscEndsTheScene) {
   key[KEY_ENTER] = 0;
   key[KEY_ESC] = 1;
   do_input();
+  EXPECT_FALSE(running);
+}
+
+TEST_F(SceneTest, TheFirstFrameIsShownBeforeAnyTick) {
+  key[KEY_ESC] = 1;  // read by the first step, which needs a tick
+  clear_to_color(screen, rgb(255, 0, 255));
+  bool drawn_before_tick = false;
+  std::thread timer([&] {
+    // This thread is the only source of ticks: none comes until the frame is
+    // seen (the last pixel the copy writes) or a generous time has passed.
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!drawn_before_tick && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      drawn_before_tick = headless::pixel(screen, 639, 479) == (headless::Rgb{0, 200, 0});
+    }
+    sC_int();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sC_int();  // the one the loop waits for after ESC
+  });
+  main_loop();
+  timer.join();
+  EXPECT_TRUE(drawn_before_tick);
   EXPECT_FALSE(running);
 }
 

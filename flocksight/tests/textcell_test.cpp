@@ -46,6 +46,19 @@ TEST_F(TextCellTest, TextOffTheBitmapIsClippedWholeButStillAdvances) {
   EXPECT_EQ(headless::differing_pixels(buffer, reference), 0);
 }
 
+TEST_F(TextCellTest, AnEmptyTextDrawsNothingEvenOnAnOpaqueBackground) {
+  setFG(255, 255, 255);
+  setBG(0, 0, 80);
+  const int columns[] = {0, 40, 79};
+  for (int col : columns) {
+    gotoXY(col, 7);
+    output("");
+    EXPECT_EQ(text_x, col);
+    EXPECT_EQ(text_y, 7);
+  }
+  EXPECT_EQ(headless::differing_pixels(buffer, reference), 0);
+}
+
 TEST_F(TextCellTest, TextPastColumn79IsClippedNotWrapped) {
   setFG(255, 255, 255);
   setBG(0, 0, 80);
@@ -84,6 +97,15 @@ TEST_F(TextCellTest, TextIsDrawnLiterallyInTheCurrentColours) {
 }
 
 TEST_F(TextCellTest, ColourSettersStoreMakecol32OrTheRawValue) {
+  // At 16 bits makecol and makecol32 differ, so the setters must name the
+  // 32-bit form, whatever depth is current.
+  headless::start(16);
+  ASSERT_NE(makecol(200, 100, 50), makecol32(200, 100, 50));
+  setFG(200, 100, 50);
+  setBG(10, 20, 30);
+  headless::start(32);
+  EXPECT_EQ(fg, makecol32(200, 100, 50));
+  EXPECT_EQ(bg, makecol32(10, 20, 30));
   setFG(1, 2, 3);
   EXPECT_EQ(fg, makecol32(1, 2, 3));
   setBG(4, 5, 6);

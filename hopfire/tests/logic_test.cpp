@@ -299,6 +299,16 @@ TEST_F(GameTest, AnEnemyLeavingThroughASideIsRemovedBeforeItsTouchTest) {
   EXPECT_TRUE(enemy.empty()) << "past 640 on the right";
 }
 
+TEST_F(GameTest, AShotInRangeIsSpentOnAnEnemyEvenAsItLeavesThroughASide) {
+  loop_num = 1;
+  player = {100, 458, 0, 0};
+  star = {{630, 300, 0, 0}};       // moves to (630, 300) before the enemies
+  enemy = {{638, 300, 3, -1}};     // moves to 641: past the side, 11 px from the shot
+  frame();
+  EXPECT_TRUE(enemy.empty());
+  EXPECT_TRUE(star.empty()) << "the shot test comes before the side test";
+}
+
 TEST_F(GameTest, ATouchWithinNinePixelsEndsTheGameAndTheGameGoesOn) {
   loop_num = 1;
   player = standing;

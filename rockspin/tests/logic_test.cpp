@@ -191,8 +191,10 @@ TEST_F(FieldTest, AShotOnABorderStaysAndOneAHairBeyondIsRemoved) {
     logic();
     EXPECT_EQ(shots(), c.stays ? 1 : 0) << c.what;
     if (c.stays) {
-      EXPECT_TRUE(shot.x >= 0 && shot.x <= 640 && shot.y >= 0 && shot.y <= 480)
-          << c.what << ": not moved by the wrap, at " << shot.x << ", " << shot.y;
+      // Exactly on the edge after its 5-pixel move: a wrap at 640 or 480
+      // inclusive would send it to 0.
+      EXPECT_NEAR(shot.x, c.x + 5 * std::cos(c.heading), 1e-3) << c.what << ": not moved by the wrap";
+      EXPECT_NEAR(shot.y, c.y - 5 * std::sin(c.heading), 1e-3) << c.what << ": not moved by the wrap";
     }
   }
 }
