@@ -55,9 +55,9 @@ TEST(ArrowrushRate, TheClockRunsDownAHundredthATickAtAHundredTicksASecond) {
   s.start(PROGRAM);
   s.wait_for_window();
   s.wait_for([](const Image& i) { return clock_value(i).has_value(); }, 15, "the clock of level 1");
-  xsession::RateFit fit = xsession::sample_rate(s, 6, [](const xsession::TimedImage& ti, xsession::RateFit& f) {
+  xsession::RateFit fit = xsession::sample_rate(s, 15, [](const xsession::TimedImage& ti, xsession::RateFit& f) {
     if (std::optional<double> v = clock_value(ti.img)) f.add(0, ti.t, -*v);
-    return true;
+    return f.span() < 5;
   });
   ASSERT_GE(fit.span(), 5) << fit.summary();
   // Clock seconds per wall-clock second, times the 100 ticks that make one.

@@ -47,7 +47,7 @@ TEST(BoxguardRate, TheHeroWalksTwoPixelsATickAtSixtyTicksASecond) {
   s.key_down("d");
   int x = hx;
   xsession::RateFit fit = xsession::sample_rate(s, 2.6, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
-    std::optional<int> seen = hero_on_row(ti.img, hy, x, x + 60);
+    std::optional<int> seen = hero_on_row(ti.img, hy, x, 640);
     if (!seen) return true;  // covered by an enemy's digit for a frame
     x = *seen;
     if (x > hx) f.add(0, ti.t, x);  // walking, past the first tick's lag

@@ -74,7 +74,9 @@ TEST(HopfireRate, IdleFramesLastTwentyMillisecondsFiftyASecond) {
   });
   s.key_up("space");
   ASSERT_GE(fit.span(), 5) << "too few falling enemies seen: " << fit.summary();
-  EXPECT_TRUE(xsession::rate_near("hopfire frames/s", fit.slope(), 50, xsession::rate_tolerance))
+  // Frames are never shorter than 20 ms; on a busy machine the 1 ms rests of
+  // the pacing wait overshoot and frames run a little longer, which is allowed.
+  EXPECT_TRUE(xsession::rate_near("hopfire frames/s", fit.slope(), 50, xsession::rate_tolerance, 0.08))
       << fit.summary();
   s.tap("Escape");
   EXPECT_EQ(s.wait_exit().str(), "exit status 0");

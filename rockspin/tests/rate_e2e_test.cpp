@@ -80,8 +80,8 @@ TEST(RockspinRate, TheShipFliesRightAtTwoPixelsAStepAtThirtyStepsASecond) {
       },
       15, "the ship facing right");
   int x = at.first;
-  xsession::RateFit fit = xsession::sample_rate(s, 6, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
-    auto found = find_ship(ti.img, right, x, x + 40, at.second, at.second);
+  xsession::RateFit fit = xsession::sample_rate(s, 15, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
+    auto found = find_ship(ti.img, right, x, 639, at.second, at.second);
     if (!found) return true;  // an asteroid over the ship
     x = found->first;
     f.add(0, ti.t, x);

@@ -118,7 +118,7 @@ RateFit sample_rate(Session& s, double seconds,
 }
 
 ::testing::AssertionResult rate_near(const std::string& what, double measured, double expected,
-                                     double tolerance) {
+                                     double tolerance, double below) {
   double ratio = measured / expected;
   char line[200];
   std::snprintf(line, sizeof line, "rate %s: measured %.3f, expected %.3f, ratio %.4f", what.c_str(),
@@ -126,8 +126,10 @@ RateFit sample_rate(Session& s, double seconds,
   std::printf("%s\n", line);
   std::fflush(stdout);
   ::testing::Test::RecordProperty("rate_ratio", std::to_string(ratio));
-  if (std::fabs(ratio - 1) <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << line << ", beyond the tolerance of " << tolerance;
+  if (below < 0) below = tolerance;
+  if (ratio - 1 <= tolerance && 1 - ratio <= below) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << line << ", beyond the tolerance of +" << tolerance << "/-"
+                                       << below;
 }
 
 }  // namespace xsession

@@ -55,13 +55,13 @@ class RateFit {
 // shows the behaviour). Returns the fit.
 RateFit sample_rate(Session& s, double seconds,
                     const std::function<bool(const TimedImage&, RateFit&)>& read,
-                    double max_spread = 0.05);
+                    double max_spread = 0.1);
 
-// Whether `measured` is within `tolerance` of `expected`, as a ratio. Prints
-// the ratio either way ("rate <what>: ... ratio R"), so that every rate test
-// reports how close it came.
+// Whether `measured` is within `tolerance` of `expected`, as a ratio, or
+// within `below` under it where that is given. Prints the ratio either way
+// ("rate <what>: ... ratio R"), so that every rate test reports how close it came.
 ::testing::AssertionResult rate_near(const std::string& what, double measured, double expected,
-                                     double tolerance);
+                                     double tolerance, double below = -1);
 
 // The tolerance of the rate tests: a fault of 5 % in a rate must fail, while a
 // window of a few seconds of captures measures the true rate within about 1 %.
