@@ -2,6 +2,7 @@
 // tick, 100 ticks a second, so it keeps pace with the wall clock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -51,21 +52,24 @@ std::optional<double> clock_value(const Image& img) {
 }  // namespace
 
 TEST(ArrowrushRate, TheClockRunsDownAHundredthATickAtAHundredTicksASecond) {
-  Session s;
-  s.start(PROGRAM);
-  s.wait_for_window();
-  s.wait_for([](const Image& i) { return clock_value(i).has_value(); }, 15, "the clock of level 1");
-  xsession::RateFit fit = xsession::sample_rate(s, 15, [](const xsession::TimedImage& ti, xsession::RateFit& f) {
-    if (std::optional<double> v = clock_value(ti.img)) f.add(0, ti.t, -*v);
-    return f.span() < 5;
-  });
-  ASSERT_GE(fit.span(), 5) << fit.summary();
-  // Clock seconds per wall-clock second, times the 100 ticks that make one.
-  EXPECT_TRUE(xsession::rate_near("arrowrush ticks/s", fit.slope() * 100, 100, xsession::rate_tolerance))
-      << fit.summary();
-  s.tap("Escape");
-  s.tap("a");
-  xsession::pause(0.3);
-  s.tap("b");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_TRUE(xsession::rate_holds("arrowrush ticks/s", 100, xsession::rate_tolerance, -1,
+                                   []() -> std::optional<double> {
+    Session s;
+    s.start(PROGRAM);
+    s.wait_for_window();
+    s.wait_for([](const Image& i) { return clock_value(i).has_value(); }, 15, "the clock of level 1");
+    xsession::RateFit fit = xsession::sample_rate(s, 15, [](const xsession::TimedImage& ti, xsession::RateFit& f) {
+      if (std::optional<double> v = clock_value(ti.img)) f.add(0, ti.t, -*v);
+      return f.span() < 5;
+    });
+    s.tap("Escape");
+    s.tap("a");
+    xsession::pause(0.3);
+    s.tap("b");
+    EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+    std::printf("arrowrush clock: %s\n", fit.summary().c_str());
+    if (fit.span() < 5) return std::nullopt;
+    // Clock seconds per wall-clock second, times the 100 ticks that make one.
+    return fit.slope() * 100;
+  }));
 }

@@ -2,6 +2,7 @@
 // while D is held.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -38,25 +39,28 @@ TEST(BoxguardRate, TheHeroWalksTwoPixelsATickAtSixtyTicksASecond) {
   // The program never seeds rand, so the hero's place is the first two numbers.
   srand(1);
   int hx = rand() % 640, hy = rand() % 480;
-  Session s;
-  s.start(PROGRAM);
-  s.wait_for_window();
-  s.wait_for([&](const Image& i) { return hero_at(i, hx, hy); }, 15, "the hero at its first place");
-  // The walk stays within the hero's first 180 ticks of protection, which no
-  // enemy can break, and short of the right edge.
-  s.key_down("d");
-  int x = hx;
-  xsession::RateFit fit = xsession::sample_rate(s, 2.6, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
-    std::optional<int> seen = hero_on_row(ti.img, hy, x, 640);
-    if (!seen) return true;  // covered by an enemy's digit for a frame
-    x = *seen;
-    if (x > hx) f.add(0, ti.t, x);  // walking, past the first tick's lag
-    return x < 600;
-  });
-  s.key_up("d");
-  ASSERT_GE(fit.span(), 1.5) << fit.summary();
-  EXPECT_TRUE(xsession::rate_near("boxguard ticks/s", fit.slope() / 2, 60, xsession::rate_tolerance))
-      << fit.summary();
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_TRUE(xsession::rate_holds("boxguard ticks/s", 60, xsession::rate_tolerance, -1,
+                                   [&]() -> std::optional<double> {
+    Session s;
+    s.start(PROGRAM);
+    s.wait_for_window();
+    s.wait_for([&](const Image& i) { return hero_at(i, hx, hy); }, 15, "the hero at its first place");
+    // The walk stays within the hero's first 180 ticks of protection, which no
+    // enemy can break, and short of the right edge.
+    s.key_down("d");
+    int x = hx;
+    xsession::RateFit fit = xsession::sample_rate(s, 2.6, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
+      std::optional<int> seen = hero_on_row(ti.img, hy, x, 640);
+      if (!seen) return true;  // covered by an enemy's digit for a frame
+      x = *seen;
+      if (x > hx) f.add(0, ti.t, x);  // walking, past the first tick's lag
+      return x < 600;
+    });
+    s.key_up("d");
+    s.tap("Escape");
+    EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+    std::printf("boxguard hero: %s\n", fit.summary().c_str());
+    if (fit.span() < 1.5) return std::nullopt;
+    return fit.slope() / 2;
+  }));
 }

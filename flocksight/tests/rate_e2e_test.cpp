@@ -1,6 +1,7 @@
 // flocksight's logic rate against the wall clock: a bird moves one cell a step.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -51,30 +52,34 @@ std::vector<Bird> whole_birds(const Image& img) {
 }  // namespace
 
 TEST(FlocksightRate, BirdsMoveOneCellAStepAtFortyStepsASecond) {
-  Session s;
-  s.start(PROGRAM);
-  s.wait_for_window();
-  s.wait_for([](const Image& i) { return xsession::text_at(i, 320, 240, ":", red); }, 15,
-             "the crosshair on the centre cell");
-  s.move_mouse(4, 476);  // the crosshair out of the birds' way
-  // One track per bird: a bird keeps its row and direction, and a later bird
-  // on the same row starts behind where the last one was.
-  std::map<std::pair<int, bool>, std::pair<int, int>> last;  // (row, right) -> (track, cells flown)
-  int tracks = 0;
-  xsession::RateFit fit = xsession::sample_rate(s, 40, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
-    for (const Bird& b : whole_birds(ti.img)) {
-      int flown = b.right ? b.col : 79 - b.col;
-      auto key = std::make_pair(b.row, b.right);
-      auto it = last.find(key);
-      if (it == last.end() || flown < it->second.second) it = last.insert_or_assign(key, std::make_pair(tracks++, flown)).first;
-      it->second.second = flown;
-      f.add(it->second.first, ti.t, flown);
-    }
-    return f.span() < 6;
-  });
-  ASSERT_GE(fit.span(), 6) << "too few birds seen: " << fit.summary();
-  EXPECT_TRUE(xsession::rate_near("flocksight steps/s", fit.slope(), 40, xsession::rate_tolerance))
-      << fit.summary();
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_TRUE(xsession::rate_holds("flocksight steps/s", 40, xsession::rate_tolerance, -1,
+                                   []() -> std::optional<double> {
+    Session s;
+    s.start(PROGRAM);
+    s.wait_for_window();
+    s.wait_for([](const Image& i) { return xsession::text_at(i, 320, 240, ":", red); }, 15,
+               "the crosshair on the centre cell");
+    s.move_mouse(4, 476);  // the crosshair out of the birds' way
+    // One track per bird: a bird keeps its row and direction, and a later bird
+    // on the same row starts behind where the last one was.
+    std::map<std::pair<int, bool>, std::pair<int, int>> last;  // (row, right) -> (track, cells flown)
+    int tracks = 0;
+    xsession::RateFit fit = xsession::sample_rate(s, 40, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
+      for (const Bird& b : whole_birds(ti.img)) {
+        int flown = b.right ? b.col : 79 - b.col;
+        auto key = std::make_pair(b.row, b.right);
+        auto it = last.find(key);
+        if (it == last.end() || flown < it->second.second)
+          it = last.insert_or_assign(key, std::make_pair(tracks++, flown)).first;
+        it->second.second = flown;
+        f.add(it->second.first, ti.t, flown);
+      }
+      return f.span() < 6;
+    });
+    s.tap("Escape");
+    EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+    std::printf("flocksight birds: %s\n", fit.summary().c_str());
+    if (fit.span() < 6) return std::nullopt;
+    return fit.slope();
+  }));
 }

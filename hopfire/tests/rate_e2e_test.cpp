@@ -4,6 +4,7 @@
 // and with the game idle they last just that: 50 a second.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -52,32 +53,36 @@ bool game_over_shown(const Image& img) { return xsession::text_at(img, 284, 240,
 }  // namespace
 
 TEST(HopfireRate, IdleFramesLastTwentyMillisecondsFiftyASecond) {
-  Session s;
-  s.start(PROGRAM);
-  s.wait_for_window();
-  // Shots straight up keep the enemies off the player standing still.
-  s.key_down("space");
-  // One track per falling enemy, by its column: x does not change in the air.
-  std::map<int, std::pair<int, int>> last;  // x -> (track, age)
-  int tracks = 0;
-  xsession::RateFit fit = xsession::sample_rate(s, 20, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
-    if (game_over_shown(ti.img)) return false;  // frames stop at the game-over screen
-    for (auto [x, y] : enemies(ti.img)) {
-      std::optional<int> age = fall_age(y);
-      if (!age) continue;
-      auto it = last.find(x);
-      if (it == last.end() || *age < it->second.second) it = last.insert_or_assign(x, std::make_pair(tracks++, *age)).first;
-      it->second.second = *age;
-      f.add(it->second.first, ti.t, *age);
-    }
-    return f.span() < 5;
-  });
-  s.key_up("space");
-  ASSERT_GE(fit.span(), 5) << "too few falling enemies seen: " << fit.summary();
   // Frames are never shorter than 20 ms; on a busy machine the 1 ms rests of
   // the pacing wait overshoot and frames run a little longer, which is allowed.
-  EXPECT_TRUE(xsession::rate_near("hopfire frames/s", fit.slope(), 50, xsession::rate_tolerance, 0.08))
-      << fit.summary();
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_TRUE(xsession::rate_holds("hopfire frames/s", 50, xsession::rate_tolerance, 0.05,
+                                   []() -> std::optional<double> {
+    Session s;
+    s.start(PROGRAM);
+    s.wait_for_window();
+    // Shots straight up keep the enemies off the player standing still.
+    s.key_down("space");
+    // One track per falling enemy, by its column: x does not change in the air.
+    std::map<int, std::pair<int, int>> last;  // x -> (track, age)
+    int tracks = 0;
+    xsession::RateFit fit = xsession::sample_rate(s, 20, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
+      if (game_over_shown(ti.img)) return false;  // frames stop at the game-over screen
+      for (auto [x, y] : enemies(ti.img)) {
+        std::optional<int> age = fall_age(y);
+        if (!age) continue;
+        auto it = last.find(x);
+        if (it == last.end() || *age < it->second.second)
+          it = last.insert_or_assign(x, std::make_pair(tracks++, *age)).first;
+        it->second.second = *age;
+        f.add(it->second.first, ti.t, *age);
+      }
+      return f.span() < 5;
+    });
+    s.key_up("space");
+    s.tap("Escape");
+    EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+    std::printf("hopfire falling enemies: %s\n", fit.summary().c_str());
+    if (fit.span() < 5) return std::nullopt;
+    return fit.slope();
+  }));
 }

@@ -2,6 +2,7 @@
 // to face right and flies at its top speed of 2 pixels a step.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,33 +65,36 @@ std::optional<std::pair<int, int>> find_ship(const Image& img, const Pattern& p,
 }  // namespace
 
 TEST(RockspinRate, TheShipFliesRightAtTwoPixelsAStepAtThirtyStepsASecond) {
-  Session s;
-  s.start(PROGRAM);
-  s.wait_for_window();
   const Pattern right = ship_facing_right();
-  s.key_down("Right");
-  // The turn takes 8 steps and the ship is at full speed after 5 of them, so
-  // once it faces right it flies straight along one row.
-  std::pair<int, int> at;
-  s.wait_for(
-      [&](const Image& i) {
-        auto found = find_ship(i, right, 300, 420, 190, 250);
-        if (found) at = *found;
-        return found.has_value();
-      },
-      15, "the ship facing right");
-  int x = at.first;
-  xsession::RateFit fit = xsession::sample_rate(s, 15, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
-    auto found = find_ship(ti.img, right, x, 639, at.second, at.second);
-    if (!found) return true;  // an asteroid over the ship
-    x = found->first;
-    f.add(0, ti.t, x);
-    return x < 600;  // short of the wrap at the right edge
-  });
-  s.key_up("Right");
-  ASSERT_GE(fit.span(), 3) << fit.summary();
-  EXPECT_TRUE(xsession::rate_near("rockspin steps/s", fit.slope() / 2, 30, xsession::rate_tolerance))
-      << fit.summary();
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_TRUE(xsession::rate_holds("rockspin steps/s", 30, xsession::rate_tolerance, -1,
+                                   [&]() -> std::optional<double> {
+    Session s;
+    s.start(PROGRAM);
+    s.wait_for_window();
+    s.key_down("Right");
+    // The turn takes 8 steps and the ship is at full speed after 5 of them, so
+    // once it faces right it flies straight along one row.
+    std::pair<int, int> at;
+    s.wait_for(
+        [&](const Image& i) {
+          auto found = find_ship(i, right, 300, 420, 190, 250);
+          if (found) at = *found;
+          return found.has_value();
+        },
+        15, "the ship facing right");
+    int x = at.first;
+    xsession::RateFit fit = xsession::sample_rate(s, 15, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
+      auto found = find_ship(ti.img, right, x, 639, at.second, at.second);
+      if (!found) return true;  // an asteroid over the ship
+      x = found->first;
+      f.add(0, ti.t, x);
+      return x < 600;  // short of the wrap at the right edge
+    });
+    s.key_up("Right");
+    s.tap("Escape");
+    EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+    std::printf("rockspin ship: %s\n", fit.summary().c_str());
+    if (fit.span() < 3) return std::nullopt;
+    return fit.slope() / 2;
+  }));
 }

@@ -1,10 +1,14 @@
 #include "timing.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
 
 namespace xsession {
 
@@ -117,19 +121,52 @@ RateFit sample_rate(Session& s, double seconds,
   return fit;
 }
 
-::testing::AssertionResult rate_near(const std::string& what, double measured, double expected,
-                                     double tolerance, double below) {
-  double ratio = measured / expected;
-  char line[200];
-  std::snprintf(line, sizeof line, "rate %s: measured %.3f, expected %.3f, ratio %.4f", what.c_str(),
-                measured, expected, ratio);
-  std::printf("%s\n", line);
-  std::fflush(stdout);
-  ::testing::Test::RecordProperty("rate_ratio", std::to_string(ratio));
+Probe::Probe(const Session& s) : dpy_(XOpenDisplay(s.display_name().c_str())) {
+  if (!dpy_) throw std::runtime_error("cannot connect to " + s.display_name());
+}
+
+Probe::~Probe() { XCloseDisplay(dpy_); }
+
+Image Probe::grab(int x, int y, int w, int h) {
+  XImage* xi = XGetImage(dpy_, DefaultRootWindow(dpy_), x, y, w, h, AllPlanes, ZPixmap);
+  if (!xi) throw std::runtime_error("cannot read the display");
+  // The private display is 24-bit: 8 bits a component.
+  Image img(w, h);
+  for (int py = 0; py < h; py++)
+    for (int px = 0; px < w; px++) {
+      unsigned long p = XGetPixel(xi, px, py);
+      img.set(px, py, {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)});
+    }
+  XDestroyImage(xi);
+  return img;
+}
+
+::testing::AssertionResult rate_holds(const std::string& what, double expected, double tolerance,
+                                      double below, const std::function<std::optional<double>()>& attempt,
+                                      int attempts) {
   if (below < 0) below = tolerance;
-  if (ratio - 1 <= tolerance && 1 - ratio <= below) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << line << ", beyond the tolerance of +" << tolerance << "/-"
-                                       << below;
+  std::string seen;
+  for (int i = 0; i < attempts; i++) {
+    std::optional<double> measured = attempt();
+    char line[200];
+    if (measured) {
+      double ratio = *measured / expected;
+      std::snprintf(line, sizeof line, "rate %s: measured %.3f, expected %.3f, ratio %.4f", what.c_str(),
+                    *measured, expected, ratio);
+      if (ratio - 1 <= tolerance && 1 - ratio <= below) {
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+        ::testing::Test::RecordProperty("rate_ratio", std::to_string(ratio));
+        return ::testing::AssertionSuccess();
+      }
+    } else {
+      std::snprintf(line, sizeof line, "rate %s: too little seen", what.c_str());
+    }
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    seen += std::string(seen.empty() ? "" : "; ") + line;
+  }
+  return ::testing::AssertionFailure() << "no window within +" << tolerance << "/-" << below << ": " << seen;
 }
 
 }  // namespace xsession

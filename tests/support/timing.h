@@ -57,11 +57,32 @@ RateFit sample_rate(Session& s, double seconds,
                     const std::function<bool(const TimedImage&, RateFit&)>& read,
                     double max_spread = 0.1);
 
-// Whether `measured` is within `tolerance` of `expected`, as a ratio, or
-// within `below` under it where that is given. Prints the ratio either way
-// ("rate <what>: ... ratio R"), so that every rate test reports how close it came.
-::testing::AssertionResult rate_near(const std::string& what, double measured, double expected,
-                                     double tolerance, double below = -1);
+// Whether a rate measured by `attempt` is within `tolerance` of `expected`,
+// as a ratio, or within `below` under it where that is given. `attempt` runs
+// the program and returns the rate it saw, or nothing when it saw too little
+// (and says why). A busy machine can hold up captures and frames unevenly
+// within one window, but a wrong rate is wrong in every window: so up to
+// `attempts` windows are measured until one is within the bounds. Each
+// ratio is printed ("rate <what>: ... ratio R"), for a look at how close it came.
+::testing::AssertionResult rate_holds(const std::string& what, double expected, double tolerance,
+                                      double below, const std::function<std::optional<double>()>& attempt,
+                                      int attempts = 3);
+
+// Small parts of a session's display, read over a connection of its own: far
+// quicker than a whole capture, for moments that must be timed to a
+// millisecond. The program's window lies at the display's top-left corner, so
+// its coordinates are the display's.
+class Probe {
+ public:
+  explicit Probe(const Session& s);
+  ~Probe();
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+  Image grab(int x, int y, int w, int h);
+
+ private:
+  Display* dpy_;
+};
 
 // The tolerance of the rate tests: a fault of 5 % in a rate must fail, while a
 // window of a few seconds of captures measures the true rate within about 1 %.

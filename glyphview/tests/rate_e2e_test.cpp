@@ -1,0 +1,86 @@
+// The viewer's update rate against the wall clock. In the variant build ENTER
+// held ends each picture at its first update, so the pictures change with
+// the updates, 60 a second. Each picture is one pixel whose colour names it,
+// and the top-left cell is read about once a millisecond.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pictures.h"
+#include "timing.h"
+#include "xsession.h"
+
+using xsession::Image;
+using xsession::Rgb;
+using xsession::Session;
+
+namespace {
+
+const int count = 420;  // seven seconds of pictures
+
+pictures::Rgb8 colour_of(int k) { return {255, k % 256, 64 + k / 256}; }
+
+// The number of the picture whose pixel the glyph of cell (0, 0) shows.
+std::optional<int> picture_shown(const Image& img) {
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++) {
+      Rgb c = img.at(x, y);
+      if (c.r == 255 && c.b >= 64) return c.g + 256 * (c.b - 64);
+    }
+  return std::nullopt;
+}
+
+}  // namespace
+
+TEST(GlyphviewRate, EnterHeldEndsAPictureOnEachUpdateAtSixtyUpdatesASecond) {
+  pictures::Folder folder;
+  std::vector<std::string> paths;
+  for (int k = 0; k < count; k++) {
+    pictures::Rgb8 c = colour_of(k);
+    paths.push_back(folder.write(std::to_string(k) + ".bmp", pictures::bmp(1, 1, [c](int, int) { return c; })));
+  }
+  EXPECT_TRUE(xsession::rate_holds("glyphview updates/s", 60, xsession::rate_tolerance, -1,
+                                   [&]() -> std::optional<double> {
+    Session s;
+    s.start(PROGRAM, paths);
+    s.wait_for_window(30);
+    // Without a sound card the first sound start fails with two boxes.
+    if (access("/dev/snd", F_OK) != 0 && access("/dev/dsp", F_OK) != 0)
+      for (int box = 0; box < 2; box++) {
+        s.wait_for_message(30);
+        s.dismiss_message();
+      }
+    s.wait_for([](const Image& i) { return picture_shown(i) == 0; }, 15, "the first picture");
+    s.key_down("Return");
+    // A picture whose loading and first frame outlast a tick passes a tick
+    // over, so the pictures are not simply counted. Instead each change of
+    // picture is timed, and each run of changes a tick apart (the next
+    // picture after less than one and a half ticks) is one track of the fit.
+    xsession::Probe probe(s);
+    xsession::RateFit fit;
+    int shown = 0, run = 0;
+    double before = xsession::clock_now(), end = before + 30, last_change = before;
+    while (before < end && shown < count - 60) {  // done a second before the last picture
+      Image cell = probe.grab(0, 0, 8, 8);
+      double after = xsession::clock_now();
+      std::optional<int> k = picture_shown(cell);
+      if (k && *k != shown) {
+        double t = (before + after) / 2;
+        if (*k != shown + 1 || t - last_change > 1.5 / 60 || after - before > 0.002) run++;
+        if (after - before <= 0.002) fit.add(run, t, *k);
+        shown = *k;
+        last_change = t;
+      }
+      before = after;
+    }
+    EXPECT_EQ(s.wait_exit(30).str(), "exit status 0");
+    s.key_up("Return");
+    std::printf("glyphview changes: %s\n", fit.summary().c_str());
+    if (fit.span() < 2) return std::nullopt;
+    return fit.slope();
+  }));
+}
