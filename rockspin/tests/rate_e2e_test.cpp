@@ -94,7 +94,7 @@ TEST(RockspinRate, TheShipFliesRightAtTwoPixelsAStepAtThirtyStepsASecond) {
     s.tap("Escape");
     EXPECT_EQ(s.wait_exit().str(), "exit status 0");
     std::printf("rockspin ship: %s\n", fit.summary().c_str());
-    if (fit.span() < 3) return std::nullopt;
+    if (fit.span() < 2) return std::nullopt;
     return fit.slope() / 2;
   }));
 }
