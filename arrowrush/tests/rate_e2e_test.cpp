@@ -52,8 +52,7 @@ std::optional<double> clock_value(const Image& img) {
 }  // namespace
 
 TEST(ArrowrushRate, TheClockRunsDownAHundredthATickAtAHundredTicksASecond) {
-  EXPECT_TRUE(xsession::rate_holds("arrowrush ticks/s", 100, xsession::rate_tolerance, -1,
-                                   []() -> std::optional<double> {
+  auto measure = []() -> std::optional<double> {
     Session s;
     s.start(PROGRAM);
     s.wait_for_window();
@@ -71,5 +70,6 @@ TEST(ArrowrushRate, TheClockRunsDownAHundredthATickAtAHundredTicksASecond) {
     if (fit.span() < 5) return std::nullopt;
     // Clock seconds per wall-clock second, times the 100 ticks that make one.
     return fit.slope() * 100;
-  }));
+  };
+  EXPECT_TRUE(xsession::rate_holds("arrowrush ticks/s", 100, xsession::rate_tolerance, -1, measure));
 }

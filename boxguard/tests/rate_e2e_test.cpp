@@ -39,8 +39,7 @@ TEST(BoxguardRate, TheHeroWalksTwoPixelsATickAtSixtyTicksASecond) {
   // The program never seeds rand, so the hero's place is the first two numbers.
   srand(1);
   int hx = rand() % 640, hy = rand() % 480;
-  EXPECT_TRUE(xsession::rate_holds("boxguard ticks/s", 60, xsession::rate_tolerance, -1,
-                                   [&]() -> std::optional<double> {
+  auto measure = [&]() -> std::optional<double> {
     Session s;
     s.start(PROGRAM);
     s.wait_for_window();
@@ -62,5 +61,6 @@ TEST(BoxguardRate, TheHeroWalksTwoPixelsATickAtSixtyTicksASecond) {
     std::printf("boxguard hero: %s\n", fit.summary().c_str());
     if (fit.span() < 1.5) return std::nullopt;
     return fit.slope() / 2;
-  }));
+  };
+  EXPECT_TRUE(xsession::rate_holds("boxguard ticks/s", 60, xsession::rate_tolerance, -1, measure));
 }

@@ -52,8 +52,7 @@ std::vector<Bird> whole_birds(const Image& img) {
 }  // namespace
 
 TEST(FlocksightRate, BirdsMoveOneCellAStepAtFortyStepsASecond) {
-  EXPECT_TRUE(xsession::rate_holds("flocksight steps/s", 40, xsession::rate_tolerance, -1,
-                                   []() -> std::optional<double> {
+  auto measure = []() -> std::optional<double> {
     Session s;
     s.start(PROGRAM);
     s.wait_for_window();
@@ -81,5 +80,6 @@ TEST(FlocksightRate, BirdsMoveOneCellAStepAtFortyStepsASecond) {
     std::printf("flocksight birds: %s\n", fit.summary().c_str());
     if (fit.span() < 6) return std::nullopt;
     return fit.slope();
-  }));
+  };
+  EXPECT_TRUE(xsession::rate_holds("flocksight steps/s", 40, xsession::rate_tolerance, -1, measure));
 }

@@ -53,10 +53,7 @@ bool game_over_shown(const Image& img) { return xsession::text_at(img, 284, 240,
 }  // namespace
 
 TEST(HopfireRate, IdleFramesLastTwentyMillisecondsFiftyASecond) {
-  // Frames are never shorter than 20 ms; on a busy machine the 1 ms rests of
-  // the pacing wait overshoot and frames run a little longer, which is allowed.
-  EXPECT_TRUE(xsession::rate_holds("hopfire frames/s", 50, xsession::rate_tolerance, 0.05,
-                                   []() -> std::optional<double> {
+  auto measure = []() -> std::optional<double> {
     Session s;
     s.start(PROGRAM);
     s.wait_for_window();
@@ -84,5 +81,8 @@ TEST(HopfireRate, IdleFramesLastTwentyMillisecondsFiftyASecond) {
     std::printf("hopfire falling enemies: %s\n", fit.summary().c_str());
     if (fit.span() < 5) return std::nullopt;
     return fit.slope();
-  }));
+  };
+  // Frames are never shorter than 20 ms; on a busy machine the 1 ms rests of
+  // the pacing wait overshoot and frames run a little longer, which is allowed.
+  EXPECT_TRUE(xsession::rate_holds("hopfire frames/s", 50, xsession::rate_tolerance, 0.05, measure));
 }

@@ -66,8 +66,7 @@ std::optional<std::pair<int, int>> find_ship(const Image& img, const Pattern& p,
 
 TEST(RockspinRate, TheShipFliesRightAtTwoPixelsAStepAtThirtyStepsASecond) {
   const Pattern right = ship_facing_right();
-  EXPECT_TRUE(xsession::rate_holds("rockspin steps/s", 30, xsession::rate_tolerance, -1,
-                                   [&]() -> std::optional<double> {
+  auto measure = [&]() -> std::optional<double> {
     Session s;
     s.start(PROGRAM);
     s.wait_for_window();
@@ -96,5 +95,6 @@ TEST(RockspinRate, TheShipFliesRightAtTwoPixelsAStepAtThirtyStepsASecond) {
     std::printf("rockspin ship: %s\n", fit.summary().c_str());
     if (fit.span() < 2) return std::nullopt;
     return fit.slope() / 2;
-  }));
+  };
+  EXPECT_TRUE(xsession::rate_holds("rockspin steps/s", 30, xsession::rate_tolerance, -1, measure));
 }
