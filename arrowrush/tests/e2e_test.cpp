@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -165,10 +164,8 @@ TEST(ArrowrushRate, TheClockRunsDownAHundredthATickAtAHundredTicksASecond) {
     s.tap("Escape");
     s.wait_for([](const Image& i) { return game_over_shown(i, 1); }, 10, "the game-over screen after ESC");
     quit_with_two_presses(s);
-    std::printf("arrowrush clock: %s\n", fit.summary().c_str());
-    if (fit.span() < 5) return std::nullopt;
-    // Clock seconds per wall-clock second, times the 100 ticks that make one.
-    return fit.slope() * 100;
+    // Clock seconds, 0.01 a tick.
+    return fit.slope_over(5, "arrowrush clock", 0.01);
   };
   EXPECT_TRUE(xsession::rate_holds("arrowrush ticks/s", 100, xsession::rate_tolerance, -1, measure));
 }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -174,9 +173,7 @@ TEST(BoxguardRate, TheHeroWalksTwoPixelsATickAtSixtyTicksASecond) {
     s.key_up("d");
     s.tap("Escape");
     EXPECT_EQ(s.wait_exit().str(), "exit status 0");
-    std::printf("boxguard hero: %s\n", fit.summary().c_str());
-    if (fit.span() < 1.5) return std::nullopt;
-    return fit.slope() / 2;
+    return fit.slope_over(1.5, "boxguard hero", 2);
   };
   EXPECT_TRUE(xsession::rate_holds("boxguard ticks/s", 60, xsession::rate_tolerance, -1, measure));
 }

@@ -1,7 +1,6 @@
 // flocksight's logic rate against the wall clock: a bird moves one cell a step.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -77,9 +76,7 @@ TEST(FlocksightRate, BirdsMoveOneCellAStepAtFortyStepsASecond) {
     });
     s.tap("Escape");
     EXPECT_EQ(s.wait_exit().str(), "exit status 0");
-    std::printf("flocksight birds: %s\n", fit.summary().c_str());
-    if (fit.span() < 6) return std::nullopt;
-    return fit.slope();
+    return fit.slope_over(6, "flocksight birds");
   };
   EXPECT_TRUE(xsession::rate_holds("flocksight steps/s", 40, xsession::rate_tolerance, -1, measure));
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,9 +77,7 @@ TEST(GlyphviewRate, EnterHeldEndsAPictureOnEachUpdateAtSixtyUpdatesASecond) {
     }
     EXPECT_EQ(s.wait_exit(30).str(), "exit status 0");
     s.key_up("Return");
-    std::printf("glyphview changes: %s\n", fit.summary().c_str());
-    if (fit.span() < 2) return std::nullopt;
-    return fit.slope();
+    return fit.slope_over(2, "glyphview changes");
   };
   // The viewer drops the ticks still pending when a picture ends, and on a
   // busy machine more pictures outlast a tick and the changes show later and

@@ -4,7 +4,6 @@
 // and with the game idle they last just that: 50 a second.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -78,9 +77,7 @@ TEST(HopfireRate, IdleFramesLastTwentyMillisecondsFiftyASecond) {
     s.key_up("space");
     s.tap("Escape");
     EXPECT_EQ(s.wait_exit().str(), "exit status 0");
-    std::printf("hopfire falling enemies: %s\n", fit.summary().c_str());
-    if (fit.span() < 5) return std::nullopt;
-    return fit.slope();
+    return fit.slope_over(5, "hopfire falling enemies");
   };
   // Frames are never shorter than 20 ms; on a busy machine the 1 ms rests of
   // the pacing wait overshoot and frames run a little longer, which is allowed.

@@ -1,7 +1,6 @@
 // rockspin as a person sees it: a real window on a private X display.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -182,9 +181,7 @@ TEST(RockspinRate, TheShipFliesRightAtTwoPixelsAStepAtThirtyStepsASecond) {
     s.key_up("Right");
     s.tap("Escape");
     EXPECT_EQ(s.wait_exit().str(), "exit status 0");
-    std::printf("rockspin ship: %s\n", fit.summary().c_str());
-    if (fit.span() < 2) return std::nullopt;
-    return fit.slope() / 2;
+    return fit.slope_over(2, "rockspin ship", 2);
   };
   EXPECT_TRUE(xsession::rate_holds("rockspin steps/s", 30, xsession::rate_tolerance, -1, measure));
 }

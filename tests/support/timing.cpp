@@ -108,6 +108,13 @@ std::string RateFit::summary() const {
   return out.str();
 }
 
+std::optional<double> RateFit::slope_over(double min_span, const std::string& what, double per_step) const {
+  std::printf("%s: %s\n", what.c_str(), summary().c_str());
+  std::fflush(stdout);
+  if (span() < min_span) return std::nullopt;
+  return slope() / per_step;
+}
+
 RateFit sample_rate(Session& s, double seconds,
                     const std::function<bool(const TimedImage&, RateFit&)>& read,
                     double max_spread) {

@@ -41,6 +41,10 @@ class RateFit {
   double span() const;
   int samples() const;
   std::string summary() const;
+  // The slope in steps a second, for values that change by `per_step` a
+  // step, when the samples cover at least `min_span` seconds; else nothing.
+  // Prints the summary under the name `what` either way.
+  std::optional<double> slope_over(double min_span, const std::string& what, double per_step = 1) const;
 
  private:
   struct Sample {
