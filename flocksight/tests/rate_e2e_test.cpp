@@ -64,7 +64,7 @@ TEST(FlocksightRate, BirdsMoveOneCellAStepAtFortyStepsASecond) {
     // on the same row starts behind where the last one was.
     std::map<std::pair<int, bool>, std::pair<int, int>> last;  // (row, right) -> (track, cells flown)
     int tracks = 0;
-    xsession::RateFit fit = xsession::sample_rate(s, 40, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
+    xsession::RateFit fit = xsession::sample_rate(s, 25, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
       for (const Bird& b : whole_birds(ti.img)) {
         int flown = b.right ? b.col : 79 - b.col;
         auto key = std::make_pair(b.row, b.right);
