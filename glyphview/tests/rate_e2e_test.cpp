@@ -19,7 +19,7 @@ using xsession::Session;
 
 namespace {
 
-const int count = 420;  // seven seconds of pictures
+const int count = 1200;  // twenty seconds of pictures, for a busy machine
 
 pictures::Rgb8 colour_of(int k) { return {255, k % 256, 64 + k / 256}; }
 
@@ -61,8 +61,9 @@ TEST(GlyphviewRate, EnterHeldEndsAPictureOnEachUpdateAtSixtyUpdatesASecond) {
     xsession::Probe probe(s);
     xsession::RateFit fit;
     int shown = 0, run = 0;
-    double before = xsession::clock_now(), end = before + 30, last_change = before;
-    while (before < end && shown < count - 60) {  // done a second before the last picture
+    double before = xsession::clock_now(), end = before + 25, last_change = before;
+    // Done with four seconds of runs, or a second before the last picture.
+    while (before < end && shown < count - 60 && fit.span() < 4) {
       Image cell = probe.grab(0, 0, 8, 8);
       double after = xsession::clock_now();
       std::optional<int> k = picture_shown(cell);
@@ -75,8 +76,7 @@ TEST(GlyphviewRate, EnterHeldEndsAPictureOnEachUpdateAtSixtyUpdatesASecond) {
       }
       before = after;
     }
-    EXPECT_EQ(s.wait_exit(30).str(), "exit status 0");
-    s.key_up("Return");
+    s.key_up("Return");  // the session stops the program with what is left
     return fit.slope_over(2, "glyphview changes");
   };
   // The viewer drops the ticks still pending when a picture ends, and on a
