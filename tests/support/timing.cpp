@@ -63,10 +63,14 @@ TimedImage timed_capture(Session& s) {
 void RateFit::add(int track, double t, double value) { tracks_[track].push_back({t, value}); }
 
 double RateFit::slope() const {
-  Line first = fit(tracks_);
+  // A track of one sample tells nothing of the slope.
+  std::map<int, std::vector<Sample>> tracks;
+  for (const auto& [id, samples] : tracks_)
+    if (samples.size() >= 2) tracks[id] = samples;
+  Line first = fit(tracks);
   // Residuals from the first line; the ones far beyond the typical one go.
   std::vector<double> res;
-  for (const auto& [id, samples] : tracks_) {
+  for (const auto& [id, samples] : tracks) {
     auto [mt, mv] = first.means.at(id);
     for (const auto& s : samples) res.push_back(std::fabs(s.v - mv - first.slope * (s.t - mt)));
   }
@@ -76,13 +80,14 @@ double RateFit::slope() const {
   double limit = std::max(4 * sorted[sorted.size() / 2], 1e-9);
   std::map<int, std::vector<Sample>> kept;
   size_t i = 0, n = 0;
-  for (const auto& [id, samples] : tracks_)
+  for (const auto& [id, samples] : tracks)
     for (const auto& s : samples)
       if (res[i++] <= limit) {
         kept[id].push_back(s);
         n++;
       }
-  return n * 2 >= res.size() ? fit(kept).slope : first.slope;
+  Line second = fit(kept);
+  return n * 2 >= res.size() && second.slope != 0 ? second.slope : first.slope;
 }
 
 double RateFit::span() const {
