@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pictures.h"
@@ -58,10 +59,20 @@ TEST(GlyphviewRate, EnterHeldEndsAPictureOnEachUpdateAtSixtyUpdatesASecond) {
     // over, so the pictures are not simply counted. Instead each change of
     // picture is timed, and each run of changes a tick apart (the next
     // picture after less than one and a half ticks) is one track of the fit.
+    // The window shows what the program drew about every 10 ms, which blurs
+    // the moments of the changes.
     xsession::Probe probe(s);
     xsession::RateFit fit;
-    int shown = 0, run = 0;
-    double before = xsession::clock_now(), end = before + 25, last_change = before;
+    std::vector<std::pair<double, int>> run;  // the changes of the current run
+    // Only runs of four changes or more go into the fit: the shorter a run,
+    // the more the moments at which its pictures show blur its slope.
+    auto end_run = [&] {
+      if (run.size() >= 4)
+        for (auto [t, k] : run) fit.add(run.front().second, t, k);
+      run.clear();
+    };
+    int shown = 0;
+    double before = xsession::clock_now(), end = before + 25;
     // Done with four seconds of runs, or a second before the last picture.
     while (before < end && shown < count - 60 && fit.span() < 4) {
       Image cell = probe.grab(0, 0, 8, 8);
@@ -69,10 +80,9 @@ TEST(GlyphviewRate, EnterHeldEndsAPictureOnEachUpdateAtSixtyUpdatesASecond) {
       std::optional<int> k = picture_shown(cell);
       if (k && *k != shown) {
         double t = (before + after) / 2;
-        if (*k != shown + 1 || t - last_change > 1.5 / 60 || after - before > 0.002) run++;
-        if (after - before <= 0.002) fit.add(run, t, *k);
+        if (*k != shown + 1 || run.empty() || t - run.back().first > 1.5 / 60 || after - before > 0.002) end_run();
+        if (after - before <= 0.002) run.push_back({t, *k});
         shown = *k;
-        last_change = t;
       }
       before = after;
     }
@@ -82,5 +92,5 @@ TEST(GlyphviewRate, EnterHeldEndsAPictureOnEachUpdateAtSixtyUpdatesASecond) {
   // The viewer drops the ticks still pending when a picture ends, and on a
   // busy machine more pictures outlast a tick and the changes show later and
   // less evenly: what is measured can then fall short of the rate, never pass it.
-  EXPECT_TRUE(xsession::rate_holds("glyphview updates/s", 60, xsession::rate_tolerance, 0.08, measure));
+  EXPECT_TRUE(xsession::rate_holds("glyphview updates/s", 60, xsession::rate_tolerance, 0.05, measure));
 }
