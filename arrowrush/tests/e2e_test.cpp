@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "glyphs.h"
+#include "timing.h"
 #include "xsession.h"
 
 using xsession::Image;
@@ -81,6 +83,26 @@ void quit_with_two_presses(Session& s) {
   EXPECT_EQ(s.wait_exit().str(), "exit status 0");
 }
 
+// The seconds on the clock line "Time left: dd.dd" while it is white (above
+// two seconds left) and has two digits before the point.
+std::optional<double> clock_value(const Image& img) {
+  const int x0 = 320 - 8 * 16, y = 296;
+  std::string digits;
+  for (int i = 11; i < 16; i++) {
+    char found = 0;
+    for (char c : std::string("0123456789.")) {
+      if (big_text_at(img, x0 + 16 * i, y, std::string(1, c), white)) {
+        found = c;
+        break;
+      }
+    }
+    if (!found) return std::nullopt;
+    digits += found;
+  }
+  if (digits[2] != '.') return std::nullopt;
+  return std::stod(digits);
+}
+
 }  // namespace
 
 TEST(ArrowrushWindow, ShowsInstructionsLevel1TheBigClockAndSixArrows) {
@@ -125,4 +147,25 @@ TEST(ArrowrushStart, WithoutADisplayItExitsWithStatus1AndSaysWhy) {
   xsession::ExitStatus st = xsession::run_without_display(PROGRAM, {}, 20, &out, &err);
   EXPECT_EQ(st.str(), "exit status 1");
   EXPECT_NE(err.find("arrowrush: cannot start Allegro"), std::string::npos) << err;
+}
+
+// The tick rate against the wall clock: the clock runs down 0.01 a tick, 100
+// ticks a second, so it keeps pace with the wall clock.
+TEST(ArrowrushRate, TheClockRunsDownAHundredthATickAtAHundredTicksASecond) {
+  auto measure = []() -> std::optional<double> {
+    Session s;
+    s.start(PROGRAM);
+    s.wait_for_window();
+    s.wait_for([](const Image& i) { return clock_value(i).has_value(); }, 15, "the clock of level 1");
+    xsession::RateFit fit = xsession::sample_rate(s, 15, [](const xsession::TimedImage& ti, xsession::RateFit& f) {
+      if (std::optional<double> v = clock_value(ti.img)) f.add(0, ti.t, -*v);
+      return f.span() < 5;
+    });
+    s.tap("Escape");
+    s.wait_for([](const Image& i) { return game_over_shown(i, 1); }, 10, "the game-over screen after ESC");
+    quit_with_two_presses(s);
+    // Clock seconds, 0.01 a tick.
+    return fit.slope_over(5, "arrowrush clock", 0.01);
+  };
+  EXPECT_TRUE(xsession::rate_holds("arrowrush ticks/s", 100, xsession::rate_tolerance, -1, measure));
 }

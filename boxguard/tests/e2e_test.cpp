@@ -7,6 +7,7 @@
 #include <string>
 
 #include "glyphs.h"
+#include "timing.h"
 #include "xsession.h"
 
 using xsession::Image;
@@ -145,4 +146,34 @@ TEST(BoxguardStart, WithoutADisplayItExitsWithStatus1AndSaysWhy) {
   xsession::ExitStatus st = xsession::run_without_display(PROGRAM, {}, 20, &out, &err);
   EXPECT_EQ(st.str(), "exit status 1");
   EXPECT_NE(err.find("boxguard: cannot start Allegro"), std::string::npos) << err;
+}
+
+// The tick rate against the wall clock: the hero walks 2 pixels a tick while D
+// is held.
+TEST(BoxguardRate, TheHeroWalksTwoPixelsATickAtSixtyTicksASecond) {
+  // The program never seeds rand, so the hero's place is the first two numbers.
+  srand(1);
+  int hx = rand() % 640, hy = rand() % 480;
+  auto measure = [&]() -> std::optional<double> {
+    Session s;
+    s.start(PROGRAM);
+    s.wait_for_window();
+    s.wait_for([&](const Image& i) { return hero_at(i, hx, hy, yellow); }, 15, "the hero at its first place");
+    // The walk stays within the hero's first 180 ticks of protection, which no
+    // enemy can break, and short of the right edge.
+    s.key_down("d");
+    int x = hx;
+    xsession::RateFit fit = xsession::sample_rate(s, 2.6, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
+      int seen = hero_on_row(ti.img, hy, x, 640, yellow);  // the hero protected
+      if (seen < 0) return true;  // covered by an enemy's digit for a frame
+      x = seen;
+      if (x > hx) f.add(0, ti.t, x);  // walking, past the first tick's lag
+      return x < 600;
+    });
+    s.key_up("d");
+    s.tap("Escape");
+    EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+    return fit.slope_over(1.5, "boxguard hero", 2);
+  };
+  EXPECT_TRUE(xsession::rate_holds("boxguard ticks/s", 60, xsession::rate_tolerance, -1, measure));
 }

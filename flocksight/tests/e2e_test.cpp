@@ -1,10 +1,14 @@
 // flocksight as a person sees it: a real window on a private X display.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "glyphs.h"
+#include "timing.h"
 #include "xsession.h"
 
 using xsession::Image;
@@ -13,7 +17,7 @@ using xsession::Session;
 
 namespace {
 
-const Rgb white{255, 255, 255}, sky{0, 0, 80}, red{255, 0, 0}, olive{50, 50, 0};
+const Rgb white{255, 255, 255}, sky{0, 0, 80}, red{255, 0, 0}, olive{50, 50, 0}, yellow{200, 200, 0};
 const Rgb upper_ground{0, 150, 0}, lower_ground{0, 200, 0};
 
 int olive_pixels(const Image& img, int col, int row) {
@@ -33,25 +37,27 @@ bool landscape_cell(const Image& img, int col, int row, char c, Rgb band) {
          xsession::text_at(img, 8 * col, 8 * row, std::string(1, c), white, band);
 }
 
-struct BirdRow {
-  int col, row;
+// A whole bird on the grid: the column of its middle row's first cell, and
+// whether it flies right (its middle row "=( )O>") or left ("<O( )=").
+struct Bird {
+  int row, col;
+  bool right;
 };
 
-// Middle rows of whole birds on the grid: runs of exactly six bird cells.
-std::vector<BirdRow> whole_bird_rows(const Image& img) {
-  std::vector<BirdRow> runs;
-  for (int row = 0; row < 60; row++) {
-    int start = -1;
-    for (int col = 0; col <= 80; col++) {
-      bool on = col < 80 && olive_pixels(img, col, row) >= 40;  // blank-free row of cells
-      if (on && start < 0) start = col;
-      if (!on && start >= 0) {
-        if (col - start == 6 && start > 0 && col < 80) runs.push_back({start, row});
-        start = -1;
+std::vector<Bird> whole_birds(const Image& img) {
+  std::vector<Bird> birds;
+  for (int row = 1; row < 59; row++)
+    for (int col = 0; col + 6 <= 80; col++) {
+      if (olive_pixels(img, col, row) < 32 || olive_pixels(img, col + 3, row) < 32) continue;
+      for (bool right : {true, false}) {
+        const char* middle = right ? "=( )O>" : "<O( )=";
+        const char* top = right ? " (\\   " : "   /) ";
+        if (xsession::text_at(img, 8 * col, 8 * row, middle, yellow, olive) &&
+            xsession::text_at(img, 8 * col, 8 * row - 8, top, yellow, olive))
+          birds.push_back({row, col, right});
       }
     }
-  }
-  return runs;
+  return birds;
 }
 
 // The first frame is up once the crosshair shows on the centre cell, where
@@ -97,40 +103,34 @@ TEST(FlocksightWindow, ShowsTheLandscapeAndTheRedCrosshairOnTheMouseCell) {
   EXPECT_EQ(s.wait_exit().str(), "exit status 0");
 }
 
-TEST(FlocksightWindow, BirdsCrossAtFortyCellsASecond) {
-  Session s;
-  s.start(PROGRAM);
-  wait_for_first_frame(s);
-  s.move_mouse(4, 476);  // keep the crosshair out of the birds' way
-  using Clock = std::chrono::steady_clock;
-  std::vector<double> speeds;
-  auto deadline = Clock::now() + std::chrono::seconds(40);
-  while (speeds.size() < 2 && Clock::now() < deadline) {
-    auto t1 = Clock::now();
-    Image a = s.capture();
-    std::vector<BirdRow> before = whole_bird_rows(a);
-    if (before.empty()) {
-      xsession::pause(0.05);
-      continue;
-    }
-    xsession::pause(0.5);
-    auto t2 = Clock::now();
-    Image b = s.capture();
-    double dt = std::chrono::duration<double>(t2 - t1).count();
-    for (const BirdRow& r : before) {
-      for (const BirdRow& q : whole_bird_rows(b)) {
-        int moved = std::abs(q.col - r.col);
-        if (q.row == r.row && moved >= 10 && moved <= 30) speeds.push_back(moved / dt);
+// The logic rate against the wall clock: a bird moves one cell a step.
+TEST(FlocksightRate, BirdsMoveOneCellAStepAtFortyStepsASecond) {
+  auto measure = []() -> std::optional<double> {
+    Session s;
+    s.start(PROGRAM);
+    wait_for_first_frame(s);
+    s.move_mouse(4, 476);  // the crosshair out of the birds' way
+    // One track per bird: a bird keeps its row and direction, and a later bird
+    // on the same row starts behind where the last one was.
+    std::map<std::pair<int, bool>, std::pair<int, int>> last;  // (row, right) -> (track, cells flown)
+    int tracks = 0;
+    xsession::RateFit fit = xsession::sample_rate(s, 25, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
+      for (const Bird& b : whole_birds(ti.img)) {
+        int flown = b.right ? b.col : 79 - b.col;
+        auto key = std::make_pair(b.row, b.right);
+        auto it = last.find(key);
+        if (it == last.end() || flown < it->second.second)
+          it = last.insert_or_assign(key, std::make_pair(tracks++, flown)).first;
+        it->second.second = flown;
+        f.add(it->second.first, ti.t, flown);
       }
-    }
-  }
-  ASSERT_FALSE(speeds.empty()) << "no bird seen crossing in 40 s";
-  for (double v : speeds) {
-    EXPECT_GT(v, 30.0);
-    EXPECT_LT(v, 50.0);
-  }
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+      return f.span() < 6;
+    });
+    s.tap("Escape");
+    EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+    return fit.slope_over(6, "flocksight birds");
+  };
+  EXPECT_TRUE(xsession::rate_holds("flocksight steps/s", 40, xsession::rate_tolerance, -1, measure));
 }
 
 TEST(FlocksightWindow, OtherKeysAndMouseButtonsDoNotEndTheScene) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "glyphs.h"
+#include "timing.h"
 #include "xsession.h"
 
 using xsession::Image;
@@ -78,6 +79,15 @@ void start(Session& s) {
   s.wait_for(start_field, 15, "the ship upright at the centre and \"Score: 0\"");
 }
 
+// Where the pattern shows first, row by row, within the given ranges.
+std::optional<std::pair<int, int>> find_ship(const Image& img, const Pattern& p, int x0, int x1, int y0,
+                                             int y1) {
+  for (int y = y0; y <= y1; y++)
+    for (int x = x0; x <= x1; x++)
+      if (shows(img, x, y, p)) return std::make_pair(x, y);
+  return std::nullopt;
+}
+
 }  // namespace
 
 TEST(RockspinWindow, StartsWithTheShipUprightAtTheCentreAndScore0AndEndsOnEsc) {
@@ -139,4 +149,39 @@ TEST(RockspinStart, WithoutADisplayItExitsWithStatus1AndSaysWhy) {
   xsession::ExitStatus st = xsession::run_without_display(PROGRAM, {}, 20, &out, &err);
   EXPECT_EQ(st.str(), "exit status 1");
   EXPECT_NE(err.find("rockspin: cannot start Allegro"), std::string::npos) << err;
+}
+
+// The step rate against the wall clock: with RIGHT held the ship turns to face
+// right and flies at its top speed of 2 pixels a step.
+TEST(RockspinRate, TheShipFliesRightAtTwoPixelsAStepAtThirtyStepsASecond) {
+  const Pattern right = ship_facing_right();
+  auto measure = [&]() -> std::optional<double> {
+    Session s;
+    s.start(PROGRAM);
+    s.wait_for_window();
+    s.key_down("Right");
+    // The turn takes 8 steps and the ship is at full speed after 5 of them, so
+    // once it faces right it flies straight along one row.
+    std::pair<int, int> at;
+    s.wait_for(
+        [&](const Image& i) {
+          auto found = find_ship(i, right, 300, 420, 190, 250);
+          if (found) at = *found;
+          return found.has_value();
+        },
+        15, "the ship facing right");
+    int x = at.first;
+    xsession::RateFit fit = xsession::sample_rate(s, 15, [&](const xsession::TimedImage& ti, xsession::RateFit& f) {
+      auto found = find_ship(ti.img, right, x, 639, at.second, at.second);
+      if (!found) return true;  // an asteroid over the ship
+      x = found->first;
+      f.add(0, ti.t, x);
+      return x < 600;  // short of the wrap at the right edge
+    });
+    s.key_up("Right");
+    s.tap("Escape");
+    EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+    return fit.slope_over(2, "rockspin ship", 2);
+  };
+  EXPECT_TRUE(xsession::rate_holds("rockspin steps/s", 30, xsession::rate_tolerance, -1, measure));
 }
