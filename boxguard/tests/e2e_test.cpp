@@ -74,19 +74,12 @@ TEST(BoxguardWindow, ShowsTheStatusLineAndTheProtectedHeroAtItsFirstPlaceAndDAnd
   s.wait_for([&](const Image& i) { return status_is(i, 3) && hero_at(i, hx, hy, yellow); }, 10,
              "the status line and the yellow hero at its first place");
   // Quickly, before the enemies reach the hero (about two seconds in).
-  s.key_down("d");
-  xsession::pause(0.25);
-  s.key_up("d");
   int moved = -1;
-  s.wait_for([&](const Image& i) { return (moved = hero_on_row(i, hy, hx + 12, hx + 80, yellow)) >= 0; }, 3,
-             "the hero moved right");
-  s.key_down("a");
-  xsession::pause(0.15);
-  s.key_up("a");
-  s.wait_for([&](const Image& i) { return hero_on_row(i, hy, moved - 60, moved - 8, yellow) >= 0; }, 3,
-             "the hero moved back left");
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  s.hold_until("d", [&](const Image& i) { return (moved = hero_on_row(i, hy, hx + 12, hx + 80, yellow)) >= 0; },
+               3, "the hero moved right");
+  s.hold_until("a", [&](const Image& i) { return hero_on_row(i, hy, moved - 60, moved - 8, yellow) >= 0; }, 3,
+               "the hero moved back left");
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(BoxguardWindow, ClickPlacesARedSquareOnTheMouseForAboutTwoSecondsAndSpendsADelete) {
@@ -102,17 +95,30 @@ TEST(BoxguardWindow, ClickPlacesARedSquareOnTheMouseForAboutTwoSecondsAndSpendsA
   Image before = s.wait_for([](const Image& i) { return status_count(i).has_value(); }, 10, "the status line");
   int deletes = *status_count(before);
   ASSERT_FALSE(box_at(before, 400, 300));
-  s.click(1);
-  s.wait_for([&](const Image& i) { return box_at(i, 400, 300); }, 10, "the box on the mouse");
+  // The button is looked at once per tick: a click that a busy program sleeps
+  // through places nothing and spends nothing, and is made again.
+  auto seen = [&](const Image& i) {
+    std::optional<int> n = status_count(i);
+    return box_at(i, 400, 300) || (n && *n != deletes);
+  };
+  Image img;
+  for (int tries = 1;; tries++) {
+    s.click(1);
+    try {
+      img = s.wait_for(seen, 5, "the box on the mouse");
+      break;
+    } catch (const std::exception&) {
+      if (tries == 5) throw;
+    }
+  }
   auto shown = std::chrono::steady_clock::now();
-  Image img = s.capture();
+  ASSERT_TRUE(box_at(img, 400, 300)) << "the box on the mouse";
   EXPECT_TRUE(status_is(img, deletes - 1)) << "one delete spent";
   s.wait_for([&](const Image& i) { return !box_at(i, 400, 300); }, 15, "the box gone");
   double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
   EXPECT_GT(lasted, 1.5);
   EXPECT_LT(lasted, 8.0);
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(BoxguardWindow, LeftAloneTheGameEndsInGameOverAtTheCentreAndOnlyEscEndsIt) {
@@ -127,8 +133,7 @@ TEST(BoxguardWindow, LeftAloneTheGameEndsInGameOverAtTheCentreAndOnlyEscEndsIt) 
   s.press_close_button();
   xsession::pause(0.5);
   EXPECT_TRUE(s.running()) << "the close button does nothing on this screen";
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(BoxguardWindow, CloseButtonEndsPlayWithStatus0) {
