@@ -102,19 +102,35 @@ TEST(FlocksightWindow, BirdsCrossAtFortyCellsASecond) {
   wait_for_first_frame(s);
   s.move_mouse(4, 476);  // keep the crosshair out of the birds' way
   using Clock = std::chrono::steady_clock;
+  // A capture shows the window as it was at some moment while it was taken,
+  // so a capture is timed at its middle, and a move counts only when both of
+  // its captures were quick enough to time it closely.
+  const double quick = 0.1;
+  auto timed_capture = [&](Image* img, double* took) {
+    auto t0 = Clock::now();
+    *img = s.capture();
+    auto t1 = Clock::now();
+    *took = std::chrono::duration<double>(t1 - t0).count();
+    return t0 + (t1 - t0) / 2;
+  };
   std::vector<double> speeds;
+  int slow = 0;
   auto deadline = Clock::now() + std::chrono::seconds(40);
   while (speeds.size() < 2 && Clock::now() < deadline) {
-    auto t1 = Clock::now();
-    Image a = s.capture();
+    Image a, b;
+    double took_a, took_b;
+    auto t1 = timed_capture(&a, &took_a);
     std::vector<BirdRow> before = whole_bird_rows(a);
-    if (before.empty()) {
+    if (before.empty() || took_a > quick) {
       xsession::pause(0.05);
       continue;
     }
     xsession::pause(0.5);
-    auto t2 = Clock::now();
-    Image b = s.capture();
+    auto t2 = timed_capture(&b, &took_b);
+    if (took_b > quick) {
+      slow++;
+      continue;
+    }
     double dt = std::chrono::duration<double>(t2 - t1).count();
     for (const BirdRow& r : before) {
       for (const BirdRow& q : whole_bird_rows(b)) {
@@ -123,7 +139,7 @@ TEST(FlocksightWindow, BirdsCrossAtFortyCellsASecond) {
       }
     }
   }
-  ASSERT_FALSE(speeds.empty()) << "no bird seen crossing in 40 s";
+  ASSERT_FALSE(speeds.empty()) << "no bird seen crossing in 40 s (" << slow << " moves too slow to time)";
   for (double v : speeds) {
     EXPECT_GT(v, 30.0);
     EXPECT_LT(v, 50.0);
