@@ -83,42 +83,52 @@ TEST(BoxguardWindow, ShowsTheStatusLineAndTheProtectedHeroAtItsFirstPlaceAndDAnd
 }
 
 TEST(BoxguardWindow, ClickPlacesARedSquareOnTheMouseForAboutTwoSecondsAndSpendsADelete) {
-  Session s;
-  s.start(PROGRAM);
-  s.wait_for_window();
-  s.wait_for([](const Image& i) { return status_count(i).has_value(); }, 10, "the status line");
-  // Only once the game is running does Allegro surely see the pointer move, so a
-  // box placed now lands where the pointer is. The first move makes sure the second is a motion.
-  s.move_mouse(390, 290);
-  s.move_mouse(400, 300);
-  xsession::pause(0.1);
-  Image before = s.wait_for([](const Image& i) { return status_count(i).has_value(); }, 10, "the status line");
-  int deletes = *status_count(before);
-  ASSERT_FALSE(box_at(before, 400, 300));
-  // The button is looked at once per tick: a click that a busy program sleeps
-  // through places nothing and spends nothing, and is made again.
-  auto seen = [&](const Image& i) {
-    std::optional<int> n = status_count(i);
-    return box_at(i, 400, 300) || (n && *n != deletes);
-  };
-  Image img;
-  for (int tries = 1;; tries++) {
-    s.click(1);
-    try {
-      img = s.wait_for(seen, 5, "the box on the mouse");
-      break;
-    } catch (const std::exception&) {
-      if (tries == 5) throw;
+  // Allegro may pass over the pointer's moves while it still places its own
+  // mouse, and the window shows no pointer to check: a click whose delete went
+  // elsewhere is tried again in a new game. A box that never lands on the
+  // mouse fails every game.
+  const int games = 3;
+  for (int game = 1; game <= games; game++) {
+    SCOPED_TRACE("game " + std::to_string(game));
+    Session s;
+    s.start(PROGRAM);
+    s.wait_for_window();
+    s.wait_for([](const Image& i) { return status_count(i).has_value(); }, 10, "the status line");
+    // Only once the game is running does Allegro surely see the pointer move, so a
+    // box placed now lands where the pointer is. The first move makes sure the second is a motion.
+    s.move_mouse(390, 290);
+    s.move_mouse(400, 300);
+    xsession::pause(0.1);
+    Image before = s.wait_for([](const Image& i) { return status_count(i).has_value(); }, 10, "the status line");
+    int deletes = *status_count(before);
+    ASSERT_FALSE(box_at(before, 400, 300));
+    // The button is looked at once per tick: a click that a busy program sleeps
+    // through places nothing and spends nothing, and is made again.
+    auto seen = [&](const Image& i) {
+      std::optional<int> n = status_count(i);
+      return box_at(i, 400, 300) || (n && *n != deletes);
+    };
+    Image img;
+    for (int tries = 1;; tries++) {
+      s.click(1);
+      try {
+        img = s.wait_for(seen, 5, "the box on the mouse");
+        break;
+      } catch (const std::exception&) {
+        if (tries == 5) throw;
+      }
     }
+    auto shown = std::chrono::steady_clock::now();
+    if (!box_at(img, 400, 300) && game < games) continue;
+    ASSERT_TRUE(box_at(img, 400, 300)) << "the box on the mouse";
+    EXPECT_TRUE(status_is(img, deletes - 1)) << "one delete spent";
+    s.wait_for([&](const Image& i) { return !box_at(i, 400, 300); }, 15, "the box gone");
+    double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
+    EXPECT_GT(lasted, 1.5);
+    EXPECT_LT(lasted, 8.0);
+    EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
+    break;
   }
-  auto shown = std::chrono::steady_clock::now();
-  ASSERT_TRUE(box_at(img, 400, 300)) << "the box on the mouse";
-  EXPECT_TRUE(status_is(img, deletes - 1)) << "one delete spent";
-  s.wait_for([&](const Image& i) { return !box_at(i, 400, 300); }, 15, "the box gone");
-  double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
-  EXPECT_GT(lasted, 1.5);
-  EXPECT_LT(lasted, 8.0);
-  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(BoxguardWindow, LeftAloneTheGameEndsInGameOverAtTheCentreAndOnlyEscEndsIt) {

@@ -105,7 +105,7 @@ TEST(FlocksightWindow, BirdsCrossAtFortyCellsASecond) {
   // A capture shows the window as it was at some moment while it was taken,
   // so a capture is timed at its middle, and a move counts only when both of
   // its captures were quick enough to time it closely.
-  const double quick = 0.1;
+  const double quick = 0.06;
   auto timed_capture = [&](Image* img, double* took) {
     auto t0 = Clock::now();
     *img = s.capture();
@@ -125,7 +125,7 @@ TEST(FlocksightWindow, BirdsCrossAtFortyCellsASecond) {
       xsession::pause(0.05);
       continue;
     }
-    xsession::pause(0.5);
+    xsession::pause(0.6);
     auto t2 = timed_capture(&b, &took_b);
     if (took_b > quick) {
       slow++;
