@@ -109,7 +109,9 @@ TEST(BoxguardWindow, ClickPlacesARedSquareOnTheMouseForAboutTwoSecondsAndSpendsA
       return box_at(i, 400, 300) || (n && *n != deletes);
     };
     Image img;
+    auto pressed = std::chrono::steady_clock::now();
     for (int tries = 1;; tries++) {
+      pressed = std::chrono::steady_clock::now();
       s.click(1);
       try {
         img = s.wait_for(seen, 5, "the box on the mouse");
@@ -118,12 +120,13 @@ TEST(BoxguardWindow, ClickPlacesARedSquareOnTheMouseForAboutTwoSecondsAndSpendsA
         if (tries == 5) throw;
       }
     }
-    auto shown = std::chrono::steady_clock::now();
     if (!box_at(img, 400, 300) && game < games) continue;
     ASSERT_TRUE(box_at(img, 400, 300)) << "the box on the mouse";
     EXPECT_TRUE(status_is(img, deletes - 1)) << "one delete spent";
     s.wait_for([&](const Image& i) { return !box_at(i, 400, 300); }, 15, "the box gone");
-    double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
+    // The fuse runs from the press, when the box is placed; the first frame
+    // that shows it comes only after the release and a capture, later under load.
+    double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
     EXPECT_GT(lasted, 1.5);
     EXPECT_LT(lasted, 8.0);
     EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
