@@ -1,6 +1,7 @@
 // flocksight as a person sees it: a real window on a private X display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -102,44 +103,56 @@ TEST(FlocksightWindow, BirdsCrossAtFortyCellsASecond) {
   wait_for_first_frame(s);
   s.move_mouse(4, 476);  // keep the crosshair out of the birds' way
   using Clock = std::chrono::steady_clock;
-  // A capture shows the window as it was at some moment while it was taken,
-  // so a capture is timed at its middle, and a move counts only when both of
-  // its captures were quick enough to time it closely.
+  const auto t0 = Clock::now();
+  auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - t0).count(); };
+  // Each bird is followed over its crossing in many captures, each timed at
+  // its middle and kept only when it was quick. Its speed is the median of the
+  // speeds between every two sightings, so that a frame that a busy program
+  // showed late does not sway it.
   const double quick = 0.06;
-  auto timed_capture = [&](Image* img, double* took) {
-    auto t0 = Clock::now();
-    *img = s.capture();
-    auto t1 = Clock::now();
-    *took = std::chrono::duration<double>(t1 - t0).count();
-    return t0 + (t1 - t0) / 2;
+  struct Track {
+    int row;
+    std::vector<std::pair<double, int>> seen;  // seconds, column
   };
+  std::vector<Track> tracks;
   std::vector<double> speeds;
-  int slow = 0;
-  auto deadline = Clock::now() + std::chrono::seconds(40);
-  while (speeds.size() < 2 && Clock::now() < deadline) {
-    Image a, b;
-    double took_a, took_b;
-    auto t1 = timed_capture(&a, &took_a);
-    std::vector<BirdRow> before = whole_bird_rows(a);
-    if (before.empty() || took_a > quick) {
-      xsession::pause(0.05);
-      continue;
-    }
-    xsession::pause(0.6);
-    auto t2 = timed_capture(&b, &took_b);
-    if (took_b > quick) {
-      slow++;
-      continue;
-    }
-    double dt = std::chrono::duration<double>(t2 - t1).count();
-    for (const BirdRow& r : before) {
-      for (const BirdRow& q : whole_bird_rows(b)) {
-        int moved = std::abs(q.col - r.col);
-        if (q.row == r.row && moved >= 10 && moved <= 30) speeds.push_back(moved / dt);
+  auto finish = [&](const Track& t) {
+    if (t.seen.size() < 6 || t.seen.back().first - t.seen.front().first < 0.6) return;
+    std::vector<double> v;
+    for (size_t i = 0; i < t.seen.size(); i++)
+      for (size_t j = i + 1; j < t.seen.size(); j++)
+        if (t.seen[j].first - t.seen[i].first >= 0.2)
+          v.push_back(std::abs(t.seen[j].second - t.seen[i].second) / (t.seen[j].first - t.seen[i].first));
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    speeds.push_back(v[v.size() / 2]);
+  };
+  while (speeds.size() < 2 && seconds() < 40) {
+    double before = seconds();
+    Image img = s.capture();
+    double after = seconds(), at = (before + after) / 2;
+    if (after - before <= quick) {
+      for (const BirdRow& r : whole_bird_rows(img)) {
+        auto t = std::find_if(tracks.begin(), tracks.end(), [&](const Track& k) {
+          return k.row == r.row && std::abs(k.seen.back().second - r.col) <= 12;
+        });
+        if (t == tracks.end())
+          tracks.push_back({r.row, {{at, r.col}}});
+        else
+          t->seen.push_back({at, r.col});
       }
     }
+    // A bird not seen for a while has left the grid.
+    for (auto t = tracks.begin(); t != tracks.end();) {
+      if (after - t->seen.back().first > 0.4) {
+        finish(*t);
+        t = tracks.erase(t);
+      } else {
+        ++t;
+      }
+    }
+    xsession::pause(0.02);
   }
-  ASSERT_FALSE(speeds.empty()) << "no bird seen crossing in 40 s (" << slow << " moves too slow to time)";
+  ASSERT_FALSE(speeds.empty()) << "no bird seen crossing in 40 s";
   for (double v : speeds) {
     EXPECT_GT(v, 30.0);
     EXPECT_LT(v, 50.0);
