@@ -118,8 +118,8 @@ TEST(ArrowrushWindow, ShowsInstructionsLevel1TheBigClockAndSixArrows) {
   EXPECT_TRUE(centred_text_at(img, 140, "Don't make a mistake or it's game over.", lilac));
   // "Time left: 2x.xx" at double size, centred on x 320: 16 glyphs of 16 pixels.
   EXPECT_TRUE(big_text_at(img, 192, 296, "Time left: ", white));
-  s.tap("Escape");
-  s.wait_for([](const Image& i) { return game_over_shown(i, 1); }, 10, "the game-over screen after ESC");
+  s.hold_until("Escape", [](const Image& i) { return game_over_shown(i, 1); }, 10,
+               "the game-over screen after ESC");
   quit_with_two_presses(s);
 }
 
@@ -161,8 +161,8 @@ TEST(ArrowrushRate, TheClockRunsDownAHundredthATickAtAHundredTicksASecond) {
       if (std::optional<double> v = clock_value(ti.img)) f.add(0, ti.t, -*v);
       return f.span() < 5;
     });
-    s.tap("Escape");
-    s.wait_for([](const Image& i) { return game_over_shown(i, 1); }, 10, "the game-over screen after ESC");
+    s.hold_until("Escape", [](const Image& i) { return game_over_shown(i, 1); }, 10,
+                 "the game-over screen after ESC");
     quit_with_two_presses(s);
     // Clock seconds, 0.01 a tick.
     return fit.slope_over(5, "arrowrush clock", 0.01);

@@ -29,9 +29,7 @@ TEST(BouncekeepWindow, ShowsPlayAndEscEndsItWithStatus0) {
                xsession::count_colour(i, Rgb{255, 0, 0}, tol) > 0;
       },
       10, "play: the score, two or three lives, the red ball and the paddle at (320, 470)");
-  s.key_down("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
-  s.key_up("Escape");
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(BouncekeepWindow, LeftAloneItEndsOnYouLoseAloneOnBlackUntilEsc) {
@@ -50,8 +48,7 @@ TEST(BouncekeepWindow, LeftAloneItEndsOnYouLoseAloneOnBlackUntilEsc) {
       60, "\"You Lose\" centred at (320, 240) on black");
   xsession::pause(0.3);
   EXPECT_TRUE(s.running()) << "the losing screen should wait for ESC";
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(BouncekeepStart, WithoutADisplayItExitsWithStatus1AndSaysWhy) {

@@ -75,45 +75,64 @@ TEST(BoxguardWindow, ShowsTheStatusLineAndTheProtectedHeroAtItsFirstPlaceAndDAnd
   s.wait_for([&](const Image& i) { return status_is(i, 3) && hero_at(i, hx, hy, yellow); }, 10,
              "the status line and the yellow hero at its first place");
   // Quickly, before the enemies reach the hero (about two seconds in).
-  s.key_down("d");
-  xsession::pause(0.25);
-  s.key_up("d");
   int moved = -1;
-  s.wait_for([&](const Image& i) { return (moved = hero_on_row(i, hy, hx + 12, hx + 80, yellow)) >= 0; }, 3,
-             "the hero moved right");
-  s.key_down("a");
-  xsession::pause(0.15);
-  s.key_up("a");
-  s.wait_for([&](const Image& i) { return hero_on_row(i, hy, moved - 60, moved - 8, yellow) >= 0; }, 3,
-             "the hero moved back left");
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  s.hold_until("d", [&](const Image& i) { return (moved = hero_on_row(i, hy, hx + 12, hx + 80, yellow)) >= 0; },
+               3, "the hero moved right");
+  s.hold_until("a", [&](const Image& i) { return hero_on_row(i, hy, moved - 60, moved - 8, yellow) >= 0; }, 3,
+               "the hero moved back left");
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(BoxguardWindow, ClickPlacesARedSquareOnTheMouseForAboutTwoSecondsAndSpendsADelete) {
-  Session s;
-  s.start(PROGRAM);
-  s.wait_for_window();
-  s.wait_for([](const Image& i) { return status_count(i).has_value(); }, 10, "the status line");
-  // Only once the game is running does Allegro surely see the pointer move, so a
-  // box placed now lands where the pointer is. The first move makes sure the second is a motion.
-  s.move_mouse(390, 290);
-  s.move_mouse(400, 300);
-  xsession::pause(0.1);
-  Image before = s.wait_for([](const Image& i) { return status_count(i).has_value(); }, 10, "the status line");
-  int deletes = *status_count(before);
-  ASSERT_FALSE(box_at(before, 400, 300));
-  s.click(1);
-  s.wait_for([&](const Image& i) { return box_at(i, 400, 300); }, 10, "the box on the mouse");
-  auto shown = std::chrono::steady_clock::now();
-  Image img = s.capture();
-  EXPECT_TRUE(status_is(img, deletes - 1)) << "one delete spent";
-  s.wait_for([&](const Image& i) { return !box_at(i, 400, 300); }, 15, "the box gone");
-  double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
-  EXPECT_GT(lasted, 1.5);
-  EXPECT_LT(lasted, 8.0);
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  // Allegro may pass over the pointer's moves while it still places its own
+  // mouse, and the window shows no pointer to check: a click whose delete went
+  // elsewhere is tried again in a new game. A box that never lands on the
+  // mouse fails every game.
+  const int games = 3;
+  for (int game = 1; game <= games; game++) {
+    SCOPED_TRACE("game " + std::to_string(game));
+    Session s;
+    s.start(PROGRAM);
+    s.wait_for_window();
+    s.wait_for([](const Image& i) { return status_count(i).has_value(); }, 10, "the status line");
+    // Only once the game is running does Allegro surely see the pointer move, so a
+    // box placed now lands where the pointer is. The first move makes sure the second is a motion.
+    s.move_mouse(390, 290);
+    s.move_mouse(400, 300);
+    xsession::pause(0.1);
+    Image before = s.wait_for([](const Image& i) { return status_count(i).has_value(); }, 10, "the status line");
+    int deletes = *status_count(before);
+    ASSERT_FALSE(box_at(before, 400, 300));
+    // The button is looked at once per tick: a click that a busy program sleeps
+    // through places nothing and spends nothing, and is made again.
+    auto seen = [&](const Image& i) {
+      std::optional<int> n = status_count(i);
+      return box_at(i, 400, 300) || (n && *n != deletes);
+    };
+    Image img;
+    auto pressed = std::chrono::steady_clock::now();
+    for (int tries = 1;; tries++) {
+      pressed = std::chrono::steady_clock::now();
+      s.click(1);
+      try {
+        img = s.wait_for(seen, 5, "the box on the mouse");
+        break;
+      } catch (const std::exception&) {
+        if (tries == 5) throw;
+      }
+    }
+    if (!box_at(img, 400, 300) && game < games) continue;
+    ASSERT_TRUE(box_at(img, 400, 300)) << "the box on the mouse";
+    EXPECT_TRUE(status_is(img, deletes - 1)) << "one delete spent";
+    s.wait_for([&](const Image& i) { return !box_at(i, 400, 300); }, 15, "the box gone");
+    // The fuse runs from the press, when the box is placed; the first frame
+    // that shows it comes only after the release and a capture, later under load.
+    double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    EXPECT_GT(lasted, 1.5);
+    EXPECT_LT(lasted, 8.0);
+    EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
+    break;
+  }
 }
 
 TEST(BoxguardWindow, LeftAloneTheGameEndsInGameOverAtTheCentreAndOnlyEscEndsIt) {
@@ -128,8 +147,7 @@ TEST(BoxguardWindow, LeftAloneTheGameEndsInGameOverAtTheCentreAndOnlyEscEndsIt) 
   s.press_close_button();
   xsession::pause(0.5);
   EXPECT_TRUE(s.running()) << "the close button does nothing on this screen";
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(BoxguardWindow, CloseButtonEndsPlayWithStatus0) {
@@ -171,8 +189,7 @@ TEST(BoxguardRate, TheHeroWalksTwoPixelsATickAtSixtyTicksASecond) {
       return x < 600;
     });
     s.key_up("d");
-    s.tap("Escape");
-    EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+    EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
     return fit.slope_over(1.5, "boxguard hero", 2);
   };
   EXPECT_TRUE(xsession::rate_holds("boxguard ticks/s", 60, xsession::rate_tolerance, -1, measure));

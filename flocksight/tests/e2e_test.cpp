@@ -74,8 +74,8 @@ TEST(FlocksightWindow, ShowsTheLandscapeAndTheRedCrosshairOnTheMouseCell) {
   Session s;
   s.start(PROGRAM);
   wait_for_first_frame(s);
-  s.move_mouse(100, 200);  // cell (12, 25)
-  Image img = s.wait_for(
+  Image img = s.point_at(
+      100, 200,  // cell (12, 25)
       [](const Image& i) {
         return xsession::text_at(i, 96, 200, ":", red) && xsession::text_at(i, 88, 200, "-", red) &&
                xsession::text_at(i, 104, 200, "-", red) && xsession::text_at(i, 96, 192, "|", red) &&
@@ -99,8 +99,7 @@ TEST(FlocksightWindow, ShowsTheLandscapeAndTheRedCrosshairOnTheMouseCell) {
   }
   // The crosshair's corners are transparent: the ground shows through.
   EXPECT_EQ(img.at(88, 192), upper_ground);
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 // The logic rate against the wall clock: a bird moves one cell a step.
@@ -126,8 +125,7 @@ TEST(FlocksightRate, BirdsMoveOneCellAStepAtFortyStepsASecond) {
       }
       return f.span() < 6;
     });
-    s.tap("Escape");
-    EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+    EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
     return fit.slope_over(6, "flocksight birds");
   };
   EXPECT_TRUE(xsession::rate_holds("flocksight steps/s", 40, xsession::rate_tolerance, -1, measure));
@@ -142,8 +140,7 @@ TEST(FlocksightWindow, OtherKeysAndMouseButtonsDoNotEndTheScene) {
   s.click(1);
   xsession::pause(0.5);
   EXPECT_TRUE(s.running());
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(FlocksightStart, WithoutADisplayItExitsWithStatus1AndSaysWhy) {

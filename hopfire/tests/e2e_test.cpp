@@ -66,8 +66,7 @@ TEST(HopfireWindow, WithNoInputAnEnemyReachesTheLandedPlayerAndGameOverWaitsForE
       if (later.at(x, y) != img.at(x, y)) moved++;
   EXPECT_EQ(moved, 0);
   EXPECT_TRUE(s.running());
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(HopfireWindow, HoldingSpaceThrowsStarsThatKeepTheEnemiesOff) {
@@ -88,8 +87,7 @@ TEST(HopfireWindow, HoldingSpaceThrowsStarsThatKeepTheEnemiesOff) {
   EXPECT_FALSE(game_over_shown(img));
   EXPECT_TRUE(s.running());
   s.key_up("space");
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(HopfireWindow, LeftAndUpRunToTheWallAndClimbItOutOfTheWindow) {
@@ -108,8 +106,7 @@ TEST(HopfireWindow, LeftAndUpRunToTheWallAndClimbItOutOfTheWindow) {
              "the player gone past the top");
   s.key_up("Up");
   s.key_up("Left");
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(HopfireStart, WithoutADisplayItExitsWithStatus1AndSaysWhy) {

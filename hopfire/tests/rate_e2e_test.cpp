@@ -75,8 +75,7 @@ TEST(HopfireRate, IdleFramesLastTwentyMillisecondsFiftyASecond) {
       return f.span() < 5;
     });
     s.key_up("space");
-    s.tap("Escape");
-    EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+    EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
     return fit.slope_over(5, "hopfire falling enemies");
   };
   // Frames are never shorter than 20 ms; on a busy machine the 1 ms rests of

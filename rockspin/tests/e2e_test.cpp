@@ -62,8 +62,10 @@ bool shows(const Image& img, int x, int y, const Pattern& p) {
   return dark >= int(p.off.size()) * 85 / 100;
 }
 
+bool ship_upright_at_centre(const Image& img) { return shows(img, 292, 228, upright(ship_rows, 56)); }
+
 bool start_field(const Image& img) {
-  return shows(img, 292, 228, upright(ship_rows, 56)) && shows(img, 2, 2, upright({"Score: 0"}, 64));
+  return ship_upright_at_centre(img) && shows(img, 2, 2, upright({"Score: 0"}, 64));
 }
 
 // The top of a shot "^" flying straight up from the ship's centre column.
@@ -101,8 +103,7 @@ TEST(RockspinWindow, StartsWithTheShipUprightAtTheCentreAndScore0AndEndsOnEsc) {
       if (!ship && !text && img.at(x, y).near(white, tol)) white_elsewhere++;
     }
   EXPECT_GT(white_elsewhere, 100) << "the asteroids are drawn too";
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(RockspinWindow, SpaceFiresShotsThatFlyUpFromTheShip) {
@@ -116,13 +117,15 @@ TEST(RockspinWindow, SpaceFiresShotsThatFlyUpFromTheShip) {
         if (y) first = *y;
         return y.has_value();
       },
-      10, "a shot above the ship");
-  s.wait_for([&](const Image& img) { return shot_top(img, 0, first - 10).has_value(); }, 10,
+      20, "a shot above the ship");
+  // One shot a second flies up the column, so a later one shows higher up
+  // even when an asteroid covers the first.
+  s.wait_for([&](const Image& img) { return shot_top(img, 0, first - 10).has_value(); }, 20,
              "the shot further up");
   s.key_up("space");
-  EXPECT_TRUE(start_field(s.capture())) << "the ship stands where it was";
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  // A shot may have hit an asteroid by now, so the score is left out.
+  EXPECT_TRUE(ship_upright_at_centre(s.capture())) << "the ship stands where it was";
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(RockspinWindow, TheRightArrowTurnsTheShipToFaceRight) {
@@ -140,8 +143,7 @@ TEST(RockspinWindow, TheRightArrowTurnsTheShipToFaceRight) {
       10, "the ship with its nose to the right");
   s.key_up("Right");
   EXPECT_FALSE(start_field(s.capture())) << "no longer upright at the centre";
-  s.tap("Escape");
-  EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+  EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
 }
 
 TEST(RockspinStart, WithoutADisplayItExitsWithStatus1AndSaysWhy) {
@@ -179,8 +181,7 @@ TEST(RockspinRate, TheShipFliesRightAtTwoPixelsAStepAtThirtyStepsASecond) {
       return x < 600;  // short of the wrap at the right edge
     });
     s.key_up("Right");
-    s.tap("Escape");
-    EXPECT_EQ(s.wait_exit().str(), "exit status 0");
+    EXPECT_EQ(s.hold_until_exit("Escape").str(), "exit status 0");
     return fit.slope_over(2, "rockspin ship", 2);
   };
   EXPECT_TRUE(xsession::rate_holds("rockspin steps/s", 30, xsession::rate_tolerance, -1, measure));

@@ -243,6 +243,10 @@ Session::Session() {
     kill_group(xvfb_pid_);
     fail("Xvfb has no XTest extension");
   }
+  // A key that a test holds stays down: the server's autorepeat would send
+  // release and press pairs, and a busy program can take a release for real.
+  XAutoRepeatOff(dpy_);
+  XSync(dpy_, False);
 }
 
 Session::~Session() {
@@ -401,6 +405,14 @@ Image Session::capture() {
   return img;
 }
 
+// Fails for a picture that did not come, saving the last capture beside the test for a look.
+[[noreturn]] static void fail_showing(const Image& img, double timeout, const std::string& what) {
+  std::string path = "/tmp/xsession-last-" + std::to_string(getpid()) + ".png";
+  img.save(path);
+  fail("the window did not show " + what + " within " + std::to_string(timeout) +
+       " s (last capture: " + path + ")");
+}
+
 Image Session::wait_for(const std::function<bool(const Image&)>& pred, double timeout,
                         const std::string& what) {
   auto t0 = Clock::now();
@@ -410,10 +422,7 @@ Image Session::wait_for(const std::function<bool(const Image&)>& pred, double ti
     if (pred(img)) return img;
     pause(0.03);
   } while (seconds_since(t0) < timeout);
-  std::string path = "/tmp/xsession-last-" + std::to_string(getpid()) + ".png";
-  img.save(path);
-  fail("the window did not show " + what + " within " + std::to_string(timeout) +
-       " s (last capture: " + path + ")");
+  fail_showing(img, timeout, what);
 }
 
 static unsigned int keycode_of(Display* dpy, const std::string& keysym) {
@@ -438,6 +447,49 @@ void Session::tap(const std::string& keysym, double hold) {
   key_down(keysym);
   pause(hold);
   key_up(keysym);
+}
+
+Image Session::hold_until(const std::string& keysym, const std::function<bool(const Image&)>& pred,
+                          double timeout, const std::string& what) {
+  key_down(keysym);
+  try {
+    Image img = wait_for(pred, timeout, what + " while " + keysym + " is held");
+    key_up(keysym);
+    return img;
+  } catch (...) {
+    key_up(keysym);
+    throw;
+  }
+}
+
+ExitStatus Session::hold_until_exit(const std::string& keysym, double timeout) {
+  key_down(keysym);
+  try {
+    ExitStatus st = wait_exit(timeout);
+    key_up(keysym);
+    return st;
+  } catch (...) {
+    key_up(keysym);
+    throw;
+  }
+}
+
+Image Session::point_at(int x, int y, const std::function<bool(const Image&)>& pred, double timeout,
+                        const std::string& what) {
+  auto t0 = Clock::now(), sent = t0;
+  move_mouse(x, y);
+  Image img;
+  do {
+    img = capture();
+    if (pred(img)) return img;
+    if (seconds_since(sent) >= 1) {
+      move_mouse(x > 0 ? x - 1 : x + 1, y);
+      move_mouse(x, y);
+      sent = Clock::now();
+    }
+    pause(0.03);
+  } while (seconds_since(t0) < timeout);
+  fail_showing(img, timeout, what);
 }
 
 void Session::move_mouse(int x, int y) {

@@ -94,10 +94,22 @@ class Session {
   void key_up(const std::string& keysym);
   // Holds a key long enough for a program that polls Allegro's key array.
   void tap(const std::string& keysym, double hold = 0.2);
+  // Holds a key down until the window shows `pred` (returns that capture),
+  // however long a busy program takes to look at its keys; lets go on every path.
+  Image hold_until(const std::string& keysym, const std::function<bool(const Image&)>& pred,
+                   double timeout = 10, const std::string& what = "the expected picture");
+  // Holds a key down until the program ends and returns how it ended.
+  ExitStatus hold_until_exit(const std::string& keysym, double timeout = 15);
   // Moves the pointer to (x, y) in the window's coordinates. Allegro's mouse
   // follows the pointer's motion, so it reaches the same place as long as
   // the pointer stays within the window.
   void move_mouse(int x, int y);
+  // Moves the pointer to (x, y) and captures until `pred` holds (returns that
+  // capture). Allegro passes over pointer motion that comes too soon after it
+  // has placed its mouse itself, so the motion is sent again, by way of a
+  // neighbouring pixel, for as long as the window does not show it.
+  Image point_at(int x, int y, const std::function<bool(const Image&)>& pred, double timeout = 10,
+                 const std::string& what = "the expected picture");
   void button_down(int button = 1);
   void button_up(int button = 1);
   void click(int button = 1, double hold = 0.1);
