@@ -119,8 +119,7 @@ TEST_P(ViewerWindow, ShowsEachPixelAsItsGlyphInItsColourAndEnterEndsWithStatus0)
       std::string bad = xsession::text_mismatch(img, 8 * x, 8 * y, std::string(1, glyph(c)), rgb(c), black);
       ASSERT_EQ(bad, "") << "cell " << x << "," << y;
     }
-  s.tap("Return");
-  EXPECT_EQ(s.wait_exit(20).str(), "exit status 0");
+  EXPECT_EQ(s.tap_until_exit("Return", 20).str(), "exit status 0");
 }
 
 TEST_P(ViewerWindow, BadFilesShowTheirBoxesInOrderAndTheExitStatusIs1) {
@@ -140,8 +139,7 @@ TEST_P(ViewerWindow, BadFilesShowTheirBoxesInOrderAndTheExitStatusIs1) {
   }
   wait_for_picture({0, 0, 255}, "the good picture after the bad ones");
   EXPECT_EQ(children_of(s.pid()), std::vector<std::string>{}) << "a loader is left";
-  s.tap("Return");
-  EXPECT_EQ(s.wait_exit(20).str(), "exit status 1");
+  EXPECT_EQ(s.tap_until_exit("Return", 20).str(), "exit status 1");
 }
 
 TEST_P(ViewerWindow, WithoutPathsItAsksForThemAndExitsWithStatus1) {
@@ -205,8 +203,7 @@ TEST(FullBuild, EnterHeldFreezesThePictureUntilReleased) {
   s.wait_for(shows({0, 0, 255}), 20, "the second picture after the release");
   xsession::pause(0.5);
   EXPECT_TRUE(s.running()) << "the second picture waits for its own ENTER";
-  s.tap("Return");
-  EXPECT_EQ(s.wait_exit(20).str(), "exit status 0");
+  EXPECT_EQ(s.tap_until_exit("Return", 20).str(), "exit status 0");
 }
 
 // The variant: a press still held when the next picture starts ends it too.

@@ -104,11 +104,11 @@ TEST_F(FrameTest, AfterATouchEveryFrameShowsGameOverInRedAndWaitsForEsc) {
   loop_num = 1;
   player = {320, 458, 0, 0};
   enemy = {{325, 458, 0, 0}};
+  auto t0 = std::chrono::steady_clock::now();
   std::thread esc([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     key[KEY_ESC] = 1;
   });
-  auto t0 = std::chrono::steady_clock::now();
   run_frame();
   auto waited = std::chrono::steady_clock::now() - t0;
   esc.join();

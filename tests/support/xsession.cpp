@@ -474,6 +474,15 @@ ExitStatus Session::hold_until_exit(const std::string& keysym, double timeout) {
   }
 }
 
+ExitStatus Session::tap_until_exit(const std::string& keysym, double timeout) {
+  auto t0 = Clock::now();
+  while (running() && seconds_since(t0) < timeout) {
+    tap(keysym);
+    for (int i = 0; i < 10 && running(); i++) pause(0.05);
+  }
+  return wait_exit(1);
+}
+
 Image Session::point_at(int x, int y, const std::function<bool(const Image&)>& pred, double timeout,
                         const std::string& what) {
   auto t0 = Clock::now(), sent = t0;

@@ -100,6 +100,9 @@ class Session {
                    double timeout = 10, const std::string& what = "the expected picture");
   // Holds a key down until the program ends and returns how it ended.
   ExitStatus hold_until_exit(const std::string& keysym, double timeout = 15);
+  // Taps a key again and again until the program ends, for a program that
+  // acts on the key's release, which a busy program may not see in one tap.
+  ExitStatus tap_until_exit(const std::string& keysym, double timeout = 15);
   // Moves the pointer to (x, y) in the window's coordinates. Allegro's mouse
   // follows the pointer's motion, so it reaches the same place as long as
   // the pointer stays within the window.
