@@ -73,8 +73,8 @@ TEST(HopfireWindow, HoldingSpaceThrowsStarsThatKeepTheEnemiesOff) {
   Session s;
   s.start(PROGRAM);
   s.wait_for_window();
-  s.key_down("space");
-  s.wait_for(
+  s.press_until(
+      "space",
       [](const Image& i) {
         for (int y = 380; y <= 458; y++)
           if (glyph_shown(i, 320, y, '*', white)) return true;

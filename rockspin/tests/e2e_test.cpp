@@ -161,13 +161,13 @@ TEST(RockspinRate, TheShipFliesRightAtTwoPixelsAStepAtThirtyStepsASecond) {
     Session s;
     s.start(PROGRAM);
     s.wait_for_window();
-    s.key_down("Right");
     // The turn takes 8 steps and the ship is at full speed after 5 of them, so
     // once it faces right it flies straight along one row.
     std::pair<int, int> at;
-    s.wait_for(
+    s.press_until(
+        "Right",
         [&](const Image& i) {
-          auto found = find_ship(i, right, 300, 420, 190, 250);
+          auto found = find_ship(i, right, 300, 600, 190, 250);
           if (found) at = *found;
           return found.has_value();
         },

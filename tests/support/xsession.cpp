@@ -462,6 +462,26 @@ Image Session::hold_until(const std::string& keysym, const std::function<bool(co
   }
 }
 
+Image Session::press_until(const std::string& keysym, const std::function<bool(const Image&)>& pred,
+                           double timeout, const std::string& what) {
+  auto t0 = Clock::now(), pressed = t0;
+  key_down(keysym);
+  Image img;
+  do {
+    img = capture();
+    if (pred(img)) return img;
+    if (seconds_since(pressed) >= 1) {
+      key_up(keysym);
+      pause(0.05);
+      key_down(keysym);
+      pressed = Clock::now();
+    }
+    pause(0.03);
+  } while (seconds_since(t0) < timeout);
+  key_up(keysym);
+  fail_showing(img, timeout, what + " while " + keysym + " is pressed");
+}
+
 ExitStatus Session::hold_until_exit(const std::string& keysym, double timeout) {
   key_down(keysym);
   try {

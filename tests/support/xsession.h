@@ -98,6 +98,12 @@ class Session {
   // however long a busy program takes to look at its keys; lets go on every path.
   Image hold_until(const std::string& keysym, const std::function<bool(const Image&)>& pred,
                    double timeout = 10, const std::string& what = "the expected picture");
+  // Presses a key and keeps it down until the window shows `pred`, pressing it
+  // again each second meanwhile: a press made before the program has its
+  // keyboard is lost, and a key held since then is never seen. The key stays
+  // down when this returns; on failure it is let go.
+  Image press_until(const std::string& keysym, const std::function<bool(const Image&)>& pred,
+                    double timeout = 15, const std::string& what = "the expected picture");
   // Holds a key down until the program ends and returns how it ended.
   ExitStatus hold_until_exit(const std::string& keysym, double timeout = 15);
   // Taps a key again and again until the program ends, for a program that
