@@ -50,8 +50,11 @@ TEST(GlyphviewRate, EnterHeldEndsNoMorePicturesThanUpdatesAndKeepsEndingThem) {
       s.wait_for_message(30);
       s.dismiss_message();
     }
-  spy.wait_for([](const std::vector<Call>& all) { return all.size() > 1 && all.back().pid != all.front().pid; },
-               30, "the first picture's load");
+  spy.wait_for(
+      [](const std::vector<Call>& all) {
+        return std::any_of(all.begin(), all.end(), [&](const Call& c) { return c.pid != all.front().pid; });
+      },
+      30, "the first picture's load");
   s.key_down("Return");
   xsession::pause(0.5);  // until the viewer sees the key
   const double window = 3;
