@@ -136,25 +136,30 @@ int slot_of(Callback proc, bool fill) {
   return -1;
 }
 
+typedef int (*Install)(Callback, long);
+
+// Installs `proc` through its trampoline with Allegro's `next`, and records
+// the install. Timers are installed by the main thread only, so the slots are
+// filled by one thread.
+int install_through(Install next, const char* name, Callback proc, long speed) {
+  int slot = slot_of(proc, true);
+  if (slot < 0) return next(proc, speed);
+  record(name, 2, long(slot), speed);
+  return next(trampolines[slot], speed);
+}
+
 }  // namespace
 
 extern "C" {
 
-// Timers are installed by the main thread only, so the slots are filled by one thread.
 int install_int_ex(void (*proc)(), long speed) {
-  static auto next = real<int (*)(void (*)(), long)>("install_int_ex");
-  int slot = slot_of(proc, true);
-  if (slot < 0) return next(proc, speed);
-  record("install_int_ex", 2, long(slot), speed);
-  return next(trampolines[slot], speed);
+  static auto next = real<Install>("install_int_ex");
+  return install_through(next, "install_int_ex", proc, speed);
 }
 
 int install_int(void (*proc)(), long speed) {
-  static auto next = real<int (*)(void (*)(), long)>("install_int");
-  int slot = slot_of(proc, true);
-  if (slot < 0) return next(proc, speed);
-  record("install_int", 2, long(slot), speed);
-  return next(trampolines[slot], speed);
+  static auto next = real<Install>("install_int");
+  return install_through(next, "install_int", proc, speed);
 }
 
 void remove_int(void (*proc)()) {
