@@ -1,96 +1,99 @@
-// The viewer's update rate against the wall clock. In the variant build ENTER
-// held ends each picture at its first update, so the pictures change with
-// the updates, 60 a second. Each picture is one pixel whose colour names it,
-// and the top-left cell is read about once a millisecond.
+// The viewer's updates pace its pictures. In the variant build ENTER held ends
+// each picture at its first update; the update works off a tick of the 60 a
+// second timer, and a picture's end drops the ticks still pending. So while
+// ENTER is held no two pictures end on one tick: the pictures ended in a
+// window are at most the ticks in it, however long each load takes. (The
+// timer's rate itself is pinned by the conduct tests.)
+//
+// The spy records each call of the update timer and each picture's load: every
+// picture is loaded by a child process of the viewer, which the spy sees too,
+// and whose first call (set_color_depth) comes after the previous picture
+// ended. The picture after picture i begins loading only once i has ended.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <optional>
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "pictures.h"
-#include "timing.h"
+#include "spy.h"
 #include "xsession.h"
 
-using xsession::Image;
-using xsession::Rgb;
+using xsession::Call;
 using xsession::Session;
+using xsession::Spy;
 
 namespace {
 
 const int count = 1200;  // twenty seconds of pictures, for a busy machine
-
-pictures::Rgb8 colour_of(int k) { return {255, k % 256, 64 + k / 256}; }
-
-// The number of the picture whose pixel the glyph of cell (0, 0) shows.
-std::optional<int> picture_shown(const Image& img) {
-  for (int y = 0; y < 8; y++)
-    for (int x = 0; x < 8; x++) {
-      Rgb c = img.at(x, y);
-      if (c.r == 255 && c.b >= 64) return c.g + 256 * (c.b - 64);
-    }
-  return std::nullopt;
-}
+const int update_timer = 0;  // the first timer callback the viewer installs
 
 }  // namespace
 
-TEST(GlyphviewRate, EnterHeldEndsAPictureOnEachUpdateAtSixtyUpdatesASecond) {
+TEST(GlyphviewRate, EnterHeldEndsNoMorePicturesThanUpdatesAndKeepsEndingThem) {
   pictures::Folder folder;
   std::vector<std::string> paths;
   for (int k = 0; k < count; k++) {
-    pictures::Rgb8 c = colour_of(k);
+    pictures::Rgb8 c{255, k % 256, 64 + k / 256};
     paths.push_back(folder.write(std::to_string(k) + ".bmp", pictures::bmp(1, 1, [c](int, int) { return c; })));
   }
-  auto measure = [&]() -> std::optional<double> {
-    Session s;
-    s.start(PROGRAM, paths);
-    s.wait_for_window(30);
-    // Without a sound card the first sound start fails with two boxes.
-    if (access("/dev/snd", F_OK) != 0 && access("/dev/dsp", F_OK) != 0)
-      for (int box = 0; box < 2; box++) {
-        s.wait_for_message(30);
-        s.dismiss_message();
-      }
-    s.wait_for([](const Image& i) { return picture_shown(i) == 0; }, 15, "the first picture");
-    s.key_down("Return");
-    // A picture whose loading and first frame outlast a tick passes a tick
-    // over, so the pictures are not simply counted. Instead each change of
-    // picture is timed, and each run of changes a tick apart (the next
-    // picture after less than one and a half ticks) is one track of the fit.
-    // The window shows what the program drew about every 10 ms, which blurs
-    // the moments of the changes.
-    xsession::Probe probe(s);
-    xsession::RateFit fit;
-    std::vector<std::pair<double, int>> run;  // the changes of the current run
-    // Only runs of four changes or more go into the fit: the shorter a run,
-    // the more the moments at which its pictures show blur its slope.
-    auto end_run = [&] {
-      if (run.size() >= 4)
-        for (auto [t, k] : run) fit.add(run.front().second, t, k);
-      run.clear();
-    };
-    int shown = 0;
-    double before = xsession::clock_now(), end = before + 25;
-    // Done with four seconds of runs, or a second before the last picture.
-    while (before < end && shown < count - 60 && fit.span() < 4) {
-      Image cell = probe.grab(0, 0, 8, 8);
-      double after = xsession::clock_now();
-      std::optional<int> k = picture_shown(cell);
-      if (k && *k != shown) {
-        double t = (before + after) / 2;
-        if (*k != shown + 1 || run.empty() || t - run.back().first > 1.5 / 60 || after - before > 0.002) end_run();
-        if (after - before <= 0.002) run.push_back({t, *k});
-        shown = *k;
-      }
-      before = after;
+  Spy spy({}, Spy::Timers::calls);
+  Session s;
+  s.start(PROGRAM, paths, spy.env());
+  s.wait_for_window(30);
+  // Without a sound card the first sound start fails with two boxes.
+  if (access("/dev/snd", F_OK) != 0 && access("/dev/dsp", F_OK) != 0)
+    for (int box = 0; box < 2; box++) {
+      s.wait_for_message(30);
+      s.dismiss_message();
     }
-    s.key_up("Return");  // the session stops the program with what is left
-    return fit.slope_over(2, "glyphview changes");
-  };
-  // The viewer drops the ticks still pending when a picture ends, and on a
-  // busy machine more pictures outlast a tick and the changes show later and
-  // less evenly: what is measured can then fall short of the rate, never pass it.
-  EXPECT_TRUE(xsession::rate_holds("glyphview updates/s", 60, xsession::rate_tolerance, 0.05, measure));
+  spy.wait_for(
+      [](const std::vector<Call>& all) {
+        return std::any_of(all.begin(), all.end(), [&](const Call& c) { return c.pid != all.front().pid; });
+      },
+      30, "the first picture's load");
+  s.key_down("Return");
+  xsession::pause(0.5);  // until the viewer sees the key
+  const double window = 3;
+  double from = xsession::monotonic_now();
+  xsession::pause(window);
+  double to = xsession::monotonic_now();
+  s.key_up("Return");
+  std::vector<Call> calls = spy.calls();
+  ASSERT_FALSE(calls.empty());
+  long viewer = calls.front().pid;
+
+  std::vector<double> ticks, loads;  // the times of the update ticks and of the loads' starts
+  std::map<long, bool> seen;
+  for (const Call& c : calls) {
+    if (c.pid == viewer) {
+      if (c.name == "timer" && c.args[0] == update_timer) ticks.push_back(c.time);
+    } else if (!seen[c.pid]) {
+      seen[c.pid] = true;
+      if (c.name == "set_color_depth") loads.push_back(c.time);
+    }
+  }
+  std::sort(ticks.begin(), ticks.end());
+  std::sort(loads.begin(), loads.end());
+  auto first_in = std::upper_bound(loads.begin(), loads.end(), from);
+  auto last_in = std::upper_bound(loads.begin(), loads.end(), to) - 1;
+  ASSERT_TRUE(first_in != loads.begin() && first_in < last_in)
+      << loads.size() << " loads, none ended in the window";
+  // The loads begun in the window follow as many ends of pictures, each of
+  // which worked off a tick raised after the load before it had begun, and
+  // at the latest when the next load began. One more tick allows for the
+  // moment of its record, taken when the callback has returned.
+  long ended = last_in - first_in;
+  double since = *(first_in - 1), until = *last_in;
+  long raised = std::count_if(ticks.begin(), ticks.end(), [&](double t) { return t > since && t <= until; });
+  EXPECT_LE(ended, raised + 1) << "pictures ended against update ticks in " << until - since << " s";
+  // ENTER held goes on ending pictures: no second passes without one.
+  double longest = 0;
+  for (auto l = first_in; l < last_in; l++) longest = std::max(longest, *(l + 1) - *l);
+  EXPECT_LT(longest, 1.0) << "the longest wait between two pictures' loads, in seconds";
+  std::printf("measured: %ld pictures ended on %ld update ticks in %.3f s, the longest wait %.3f s\n", ended,
+              raised, until - since, longest);
 }

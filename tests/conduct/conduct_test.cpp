@@ -1,18 +1,24 @@
 // How each program runs, seen from outside while it runs on a private X
 // display: the colour depth and the window it asks Allegro for, and how its
-// main loop waits between frames. The spy preloaded into the program records
-// its calls of set_color_depth, set_gfx_mode, rest and blit.
+// main loop waits between frames, and the rates of its timer callbacks. The
+// spy preloaded into the program records its calls of set_color_depth,
+// set_gfx_mode, rest, blit and of the timer installs, and each call of a
+// timer callback.
 #include <allegro.h>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "spy.h"
+#include "timing.h"
 #include "xsession.h"
 
 using xsession::Call;
@@ -80,6 +86,17 @@ std::vector<Call> mode_calls(const std::vector<Call>& calls) {
 // Starts `program` with the spy in it.
 void start(Session& s, const std::string& program, const Spy& spy) {
   s.start(path_of(program), args_of(program), spy.env());
+}
+
+// Dismisses the two boxes of a failed sound start: the viewer shows them
+// before it installs its timers when the machine has no sound card.
+void dismiss_sound_boxes(Session& s, const std::string& program) {
+  if (program != "glyphview_r" && program != "glyphview") return;
+  if (access("/dev/snd", F_OK) == 0 || access("/dev/dsp", F_OK) == 0) return;
+  for (int box = 0; box < 2; box++) {
+    s.wait_for_message(30);
+    s.dismiss_message();
+  }
 }
 
 // Waits for the program's first `n` frames and returns the calls so far.
@@ -302,5 +319,71 @@ TEST_P(Batch, DrawsOneFrameForABatchOfPiledUpTicks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Batch, ::testing::ValuesIn(batch_cases()), pacing_name);
+
+// ---------------------------------------------------------------------------
+// Timer rates.
+
+struct TimerCase {
+  const char* label;
+  const char* program;
+  int callback;  // the program's timer callbacks numbered in the order installed
+  double rate;   // calls a second
+};
+
+void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.label; }
+
+class TimerRate : public ::testing::TestWithParam<TimerCase> {};
+
+// Each timer callback is called at its rate, against the wall clock. Its calls
+// are counted over a window of at least three seconds and five periods, after
+// half a second of running in: the line fitted through the calls' count over
+// their times has the rate as its slope. A late timer thread on a loaded
+// machine calls a callback several times at once to catch up, which bends the
+// line only where it happens, so whole windows are compared, not intervals.
+TEST_P(TimerRate, CallsItsCallbackAtItsRate) {
+  const TimerCase& c = GetParam();
+  const double window = std::max(3.0, 6.5 / c.rate);
+  auto measure = [&]() -> std::optional<double> {
+    Spy spy({}, Spy::Timers::calls);
+    Session s;
+    start(s, c.program, spy);
+    s.wait_for_window(30);
+    dismiss_sound_boxes(s, c.program);
+    auto installed = [&](const std::vector<Call>& all) {
+      for (const Call& call : xsession::program_calls(all))
+        if ((call.name == "install_int_ex" || call.name == "install_int") && call.args[0] == c.callback)
+          return true;
+      return false;
+    };
+    spy.wait_for(installed, 30, "the install of timer callback " + std::to_string(c.callback));
+    xsession::pause(0.5);
+    double from = xsession::monotonic_now();
+    xsession::pause(window);
+    double to = xsession::monotonic_now();
+    xsession::RateFit fit;
+    int count = 0;
+    for (const Call& call : xsession::program_calls(spy.calls()))
+      if (call.name == "timer" && call.args[0] == c.callback && call.time > from && call.time <= to)
+        fit.add(0, call.time, count++);
+    return fit.slope_over(window - 2 / c.rate - 0.2, std::string(c.label) + " calls");
+  };
+  EXPECT_TRUE(xsession::rate_holds(std::string(c.label) + " calls/s", c.rate, xsession::rate_tolerance,
+                                   -1, measure));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, TimerRate,
+    ::testing::ValuesIn(built_cases<TimerCase>({
+        {"flocksight", "flocksight", 0, 40},
+        {"boxguard", "boxguard", 0, 60},
+        {"rockspin", "rockspin", 0, 30},
+        {"hopfire_milliseconds", "hopfire", 0, 1000},
+        {"arrowrush", "arrowrush", 0, 100},
+        {"glyphview_r_updates", "glyphview_r", 0, 60},
+        {"glyphview_r_frame_rate", "glyphview_r", 1, 1},
+        {"glyphview_updates", "glyphview", 0, 60},
+        {"glyphview_frame_rate", "glyphview", 1, 1},
+    })),
+    [](const ::testing::TestParamInfo<TimerCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -3,12 +3,21 @@
 // a few of Allegro's exported functions, passes each call on to the real one
 // and appends a line per call to the file named by ALLEGRO_SPY_LOG:
 //
-//   <name> <monotonic ns> <1 on the main thread, else 0> <numbers...>
+//   <name> <monotonic ns> <1 on the main thread, else 0> <process id> <numbers...>
 //
-//   set_color_depth T M depth
-//   set_gfx_mode    T M card w h v_w v_h result screen_depth screen_w screen_h windowed
-//   rest            T M milliseconds
-//   blit            T M to_screen width height
+//   set_color_depth T M P depth
+//   set_gfx_mode    T M P card w h v_w v_h result screen_depth screen_w screen_h windowed
+//   rest            T M P milliseconds
+//   blit            T M P to_screen width height
+//   install_int_ex  T M P callback speed   (speed in 1/1193181 s)
+//   install_int     T M P callback milliseconds
+//   timer           T M P callback         (one call of the callback, when it returned)
+//
+// `callback` numbers the program's timer callbacks in the order they were
+// first installed, from 0. Allegro is handed a function of the spy's own for
+// each, which calls the program's and records the call; the calls are only
+// recorded when ALLEGRO_SPY_TIMERS=1, since a millisecond timer makes a
+// thousand records a second.
 //
 // ALLEGRO_SPY_REFUSE_DEPTHS (a comma-separated list of colour depths) makes
 // set_gfx_mode fail, without calling Allegro, while one of them is the
@@ -24,6 +33,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +62,9 @@ void record(const char* name, int count, ...) {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   bool main_thread = syscall(SYS_gettid) == getpid();
   char line[256];
-  int n = snprintf(line, sizeof line, "%s %lld %d", name,
-                   (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec, main_thread ? 1 : 0);
+  int n = snprintf(line, sizeof line, "%s %lld %d %ld", name,
+                   (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec, main_thread ? 1 : 0,
+                   long(getpid()));
   va_list ap;
   va_start(ap, count);
   for (int i = 0; i < count && n < int(sizeof line) - 16; i++)
@@ -83,9 +94,79 @@ BITMAP* current_screen() {
   return screen_var ? *screen_var : nullptr;
 }
 
+// Timer callbacks. Each slot holds one of the program's callbacks and has a
+// trampoline of its own, which is what Allegro calls. A slot is filled before
+// Allegro is asked to call its trampoline and never emptied, so the timer
+// thread reads it without a lock.
+typedef void (*Callback)();
+const int timer_slots = 8;
+std::atomic<Callback> callbacks[timer_slots];
+
+bool timer_calls_recorded() {
+  static bool on = [] {
+    const char* v = getenv("ALLEGRO_SPY_TIMERS");
+    return v && strcmp(v, "1") == 0;
+  }();
+  return on;
+}
+
+template <int I>
+void trampoline() {
+  if (Callback c = callbacks[I].load(std::memory_order_acquire)) c();
+  if (timer_calls_recorded()) record("timer", 1, long(I));
+}
+
+const Callback trampolines[timer_slots] = {trampoline<0>, trampoline<1>, trampoline<2>, trampoline<3>,
+                                           trampoline<4>, trampoline<5>, trampoline<6>, trampoline<7>};
+
+// The slot of `proc`, filled with it when it has none yet; -1 when the
+// slots are used up or `proc` is a trampoline itself (Allegro's install_int
+// may go on to install_int_ex).
+int slot_of(Callback proc, bool fill) {
+  for (int i = 0; i < timer_slots; i++)
+    if (proc == trampolines[i]) return -1;
+  for (int i = 0; i < timer_slots; i++) {
+    Callback c = callbacks[i].load(std::memory_order_acquire);
+    if (c == proc) return i;
+    if (!c && fill) {
+      callbacks[i].store(proc, std::memory_order_release);
+      return i;
+    }
+  }
+  return -1;
+}
+
+typedef int (*Install)(Callback, long);
+
+// Installs `proc` through its trampoline with Allegro's `next`, and records
+// the install. Timers are installed by the main thread only, so the slots are
+// filled by one thread.
+int install_through(Install next, const char* name, Callback proc, long speed) {
+  int slot = slot_of(proc, true);
+  if (slot < 0) return next(proc, speed);
+  record(name, 2, long(slot), speed);
+  return next(trampolines[slot], speed);
+}
+
 }  // namespace
 
 extern "C" {
+
+int install_int_ex(void (*proc)(), long speed) {
+  static auto next = real<Install>("install_int_ex");
+  return install_through(next, "install_int_ex", proc, speed);
+}
+
+int install_int(void (*proc)(), long speed) {
+  static auto next = real<Install>("install_int");
+  return install_through(next, "install_int", proc, speed);
+}
+
+void remove_int(void (*proc)()) {
+  static auto next = real<void (*)(void (*)())>("remove_int");
+  int slot = slot_of(proc, false);
+  next(slot < 0 ? proc : trampolines[slot]);
+}
 
 void set_color_depth(int depth) {
   static auto next = real<void (*)(int)>("set_color_depth");

@@ -24,7 +24,7 @@ double monotonic_now() {
   return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-Spy::Spy(const std::vector<int>& refused_depths) {
+Spy::Spy(const std::vector<int>& refused_depths, Timers timers) : timers_(timers) {
   char name[] = "/tmp/allegro-spy-XXXXXX";
   int fd = mkstemp(name);
   if (fd < 0) throw std::runtime_error("cannot create the spy's log");
@@ -39,6 +39,7 @@ std::vector<std::string> Spy::env() const {
   std::vector<std::string> env{std::string("LD_PRELOAD=") + ALLEGRO_SPY,
                                "ALLEGRO_SPY_LOG=" + log_path_};
   if (!refused_.empty()) env.push_back("ALLEGRO_SPY_REFUSE_DEPTHS=" + refused_);
+  if (timers_ == Timers::calls) env.push_back("ALLEGRO_SPY_TIMERS=1");
   return env;
 }
 
@@ -52,7 +53,7 @@ std::vector<Call> Spy::calls() const {
     Call c;
     long long ns;
     int main_thread;
-    if (!(fields >> c.name >> ns >> main_thread)) continue;
+    if (!(fields >> c.name >> ns >> main_thread >> c.pid)) continue;
     c.time = ns * 1e-9;
     c.main_thread = main_thread != 0;
     long a;
@@ -73,6 +74,13 @@ std::vector<Call> Spy::wait_for(const std::function<bool(const std::vector<Call>
                                std::to_string(timeout) + " s");
     pause(0.02);
   }
+}
+
+std::vector<Call> program_calls(const std::vector<Call>& calls) {
+  std::vector<Call> own;
+  for (const Call& c : calls)
+    if (c.pid == calls.front().pid) own.push_back(c);
+  return own;
 }
 
 }  // namespace xsession
