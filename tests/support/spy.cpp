@@ -1,6 +1,5 @@
 #include "spy.h"
 
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,12 +15,6 @@ std::string Call::str() const {
   std::string s = name + (main_thread ? "" : " (other thread)");
   for (long a : args) s += " " + std::to_string(a);
   return s;
-}
-
-double monotonic_now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
 Spy::Spy(const std::vector<int>& refused_depths, Timers timers) : timers_(timers) {

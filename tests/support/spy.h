@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "xsession.h"
+
 namespace xsession {
 
 // One call the program made.
@@ -31,9 +33,6 @@ struct Call {
   std::vector<long> args;
   std::string str() const;
 };
-
-// Seconds on the monotonic clock, the one the spy stamps its records with.
-double monotonic_now();
 
 class Spy {
  public:

@@ -1,14 +1,9 @@
 #include "timing.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
-#include <stdexcept>
 
 namespace xsession {
 
@@ -44,17 +39,11 @@ Line fit(const Tracks& tracks) {
 
 }  // namespace
 
-double clock_now() {
-  using Clock = std::chrono::steady_clock;
-  static const Clock::time_point epoch = Clock::now();
-  return std::chrono::duration<double>(Clock::now() - epoch).count();
-}
-
 TimedImage timed_capture(Session& s) {
   TimedImage ti;
-  double before = clock_now();
+  double before = monotonic_now();
   ti.img = s.capture();
-  double after = clock_now();
+  double after = monotonic_now();
   ti.t = (before + after) / 2;
   ti.spread = after - before;
   return ti;
@@ -124,33 +113,13 @@ RateFit sample_rate(Session& s, double seconds,
                     const std::function<bool(const TimedImage&, RateFit&)>& read,
                     double max_spread) {
   RateFit fit;
-  double end = clock_now() + seconds;
-  while (clock_now() < end) {
+  double end = monotonic_now() + seconds;
+  while (monotonic_now() < end) {
     TimedImage ti = timed_capture(s);
     if (ti.spread > max_spread) continue;
     if (!read(ti, fit)) break;
   }
   return fit;
-}
-
-Probe::Probe(const Session& s) : dpy_(XOpenDisplay(s.display_name().c_str())) {
-  if (!dpy_) throw std::runtime_error("cannot connect to " + s.display_name());
-}
-
-Probe::~Probe() { XCloseDisplay(dpy_); }
-
-Image Probe::grab(int x, int y, int w, int h) {
-  XImage* xi = XGetImage(dpy_, DefaultRootWindow(dpy_), x, y, w, h, AllPlanes, ZPixmap);
-  if (!xi) throw std::runtime_error("cannot read the display");
-  // The private display is 24-bit: 8 bits a component.
-  Image img(w, h);
-  for (int py = 0; py < h; py++)
-    for (int px = 0; px < w; px++) {
-      unsigned long p = XGetPixel(xi, px, py);
-      img.set(px, py, {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)});
-    }
-  XDestroyImage(xi);
-  return img;
 }
 
 ::testing::AssertionResult rate_holds(const std::string& what, double expected, double tolerance,

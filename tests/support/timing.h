@@ -1,5 +1,5 @@
 // Rates of a running program measured against the wall clock: window captures
-// stamped with the steady clock, a value read from each (a cell, a digit, a
+// stamped with the monotonic clock, a value read from each (a cell, a digit, a
 // count), and a straight line fitted through them.
 #pragma once
 
@@ -14,9 +14,6 @@
 #include "xsession.h"
 
 namespace xsession {
-
-// Seconds on the steady clock since the first call.
-double clock_now();
 
 // A capture and the moment it shows: the midpoint of the clock readings taken
 // right before and after it. `spread` is the time the capture took; under load
@@ -71,22 +68,6 @@ RateFit sample_rate(Session& s, double seconds,
 ::testing::AssertionResult rate_holds(const std::string& what, double expected, double tolerance,
                                       double below, const std::function<std::optional<double>()>& attempt,
                                       int attempts = 3);
-
-// Small parts of a session's display, read over a connection of its own: far
-// quicker than a whole capture, for moments that must be timed to a
-// millisecond. The program's window lies at the display's top-left corner, so
-// its coordinates are the display's.
-class Probe {
- public:
-  explicit Probe(const Session& s);
-  ~Probe();
-  Probe(const Probe&) = delete;
-  Probe& operator=(const Probe&) = delete;
-  Image grab(int x, int y, int w, int h);
-
- private:
-  Display* dpy_;
-};
 
 // The tolerance of the rate tests: a fault of 5 % in a rate must fail, while a
 // window of a few seconds of captures measures the true rate within about 1 %.

@@ -1,7 +1,5 @@
 #include "xsession.h"
 
-#include "spy.h"
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -11,6 +9,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -154,6 +153,12 @@ bool descends_from(pid_t pid, pid_t ancestor) {
 
 void pause(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+double monotonic_now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
 bool Rgb::near(const Rgb& o, int tolerance) const {
@@ -415,15 +420,52 @@ Image Session::capture() {
 
 Image Session::wait_for(const std::function<bool(const Image&)>& pred, double timeout,
                         const std::string& what) {
-  auto t0 = Clock::now();
+  return wait_resending(pred, timeout, what, nullptr);
+}
+
+Image Session::wait_resending(const std::function<bool(const Image&)>& pred, double timeout,
+                              const std::string& what, const std::function<void()>& resend) {
+  auto t0 = Clock::now(), sent = t0;
   Image img;
   do {
     img = capture();
     if (pred(img)) return img;
+    if (resend && seconds_since(sent) >= 1) {
+      resend();
+      sent = Clock::now();
+    }
     pause(0.03);
   } while (seconds_since(t0) < timeout);
   fail_showing(img, timeout, what);
 }
+
+namespace {
+
+// A key held down for as long as it lives, let go on every path.
+class HeldKey {
+ public:
+  HeldKey(Session& s, const std::string& keysym) : s_(s), keysym_(keysym) { s_.key_down(keysym_); }
+  ~HeldKey() {
+    if (held_) s_.key_up(keysym_);
+  }
+  HeldKey(const HeldKey&) = delete;
+  HeldKey& operator=(const HeldKey&) = delete;
+  // Lets go and presses again.
+  void again() {
+    s_.key_up(keysym_);
+    pause(0.05);
+    s_.key_down(keysym_);
+  }
+  // Leaves the key down after this one is gone.
+  void keep() { held_ = false; }
+
+ private:
+  Session& s_;
+  std::string keysym_;
+  bool held_ = true;
+};
+
+}  // namespace
 
 static unsigned int keycode_of(Display* dpy, const std::string& keysym) {
   KeySym sym = XStringToKeysym(keysym.c_str());
@@ -451,47 +493,22 @@ void Session::tap(const std::string& keysym, double hold) {
 
 Image Session::hold_until(const std::string& keysym, const std::function<bool(const Image&)>& pred,
                           double timeout, const std::string& what) {
-  key_down(keysym);
-  try {
-    Image img = wait_for(pred, timeout, what + " while " + keysym + " is held");
-    key_up(keysym);
-    return img;
-  } catch (...) {
-    key_up(keysym);
-    throw;
-  }
+  HeldKey held(*this, keysym);
+  return wait_for(pred, timeout, what + " while " + keysym + " is held");
 }
 
 Image Session::press_until(const std::string& keysym, const std::function<bool(const Image&)>& pred,
                            double timeout, const std::string& what) {
-  auto t0 = Clock::now(), pressed = t0;
-  key_down(keysym);
-  Image img;
-  do {
-    img = capture();
-    if (pred(img)) return img;
-    if (seconds_since(pressed) >= 1) {
-      key_up(keysym);
-      pause(0.05);
-      key_down(keysym);
-      pressed = Clock::now();
-    }
-    pause(0.03);
-  } while (seconds_since(t0) < timeout);
-  key_up(keysym);
-  fail_showing(img, timeout, what + " while " + keysym + " is pressed");
+  HeldKey held(*this, keysym);
+  Image img = wait_resending(pred, timeout, what + " while " + keysym + " is pressed",
+                             [&] { held.again(); });
+  held.keep();
+  return img;
 }
 
 ExitStatus Session::hold_until_exit(const std::string& keysym, double timeout) {
-  key_down(keysym);
-  try {
-    ExitStatus st = wait_exit(timeout);
-    key_up(keysym);
-    return st;
-  } catch (...) {
-    key_up(keysym);
-    throw;
-  }
+  HeldKey held(*this, keysym);
+  return wait_exit(timeout);
 }
 
 ExitStatus Session::tap_until_exit(const std::string& keysym, double timeout) {
@@ -505,20 +522,11 @@ ExitStatus Session::tap_until_exit(const std::string& keysym, double timeout) {
 
 Image Session::point_at(int x, int y, const std::function<bool(const Image&)>& pred, double timeout,
                         const std::string& what) {
-  auto t0 = Clock::now(), sent = t0;
   move_mouse(x, y);
-  Image img;
-  do {
-    img = capture();
-    if (pred(img)) return img;
-    if (seconds_since(sent) >= 1) {
-      move_mouse(x > 0 ? x - 1 : x + 1, y);
-      move_mouse(x, y);
-      sent = Clock::now();
-    }
-    pause(0.03);
-  } while (seconds_since(t0) < timeout);
-  fail_showing(img, timeout, what);
+  return wait_resending(pred, timeout, what, [&] {
+    move_mouse(x > 0 ? x - 1 : x + 1, y);
+    move_mouse(x, y);
+  });
 }
 
 void Session::move_mouse(int x, int y) {

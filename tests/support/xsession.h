@@ -71,7 +71,7 @@ class Session {
   bool running();
   pid_t pid() const { return pid_; }
   // Stops the whole program (all its threads, Allegro's timer among them)
-  // for `seconds`, then lets it go on; returns monotonic_now() (spy.h) at the
+  // for `seconds`, then lets it go on; returns monotonic_now() at the
   // moment it was let go.
   double suspend(double seconds);
 
@@ -139,6 +139,9 @@ class Session {
   void connect();
   void kill_program();
   void window_origin(int* x, int* y);
+  // wait_for, calling `resend` (when given) each second the picture has not come.
+  Image wait_resending(const std::function<bool(const Image&)>& pred, double timeout,
+                       const std::string& what, const std::function<void()>& resend);
 
   pid_t xvfb_pid_ = -1;
   std::string display_name_;
@@ -153,5 +156,9 @@ class Session {
 
 // Sleeps for the given number of seconds.
 void pause(double seconds);
+
+// Seconds on the monotonic clock: the one every timing of the harness uses,
+// and the one the spy stamps its records with in the program's process.
+double monotonic_now();
 
 }  // namespace xsession
