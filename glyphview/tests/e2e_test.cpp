@@ -14,6 +14,7 @@
 
 #include "glyphs.h"
 #include "pictures.h"
+#include "viewer_start.h"
 #include "xsession.h"
 
 using pictures::Rgb8;
@@ -40,8 +41,6 @@ const Rgb white{255, 255, 255}, black{0, 0, 0};
 std::string box(const std::string& message) {
   return !message.empty() && message.back() == '\n' ? message : message + "\n";
 }
-
-bool has_sound_device() { return access("/dev/snd", F_OK) == 0 || access("/dev/dsp", F_OK) == 0; }
 
 char glyph(Rgb8 c) { return "#XPC+-,."[(c.r + c.g + c.b) / 100]; }
 
@@ -75,20 +74,7 @@ Rgb8 blue_px(int, int) { return {0, 0, 255}; }
 
 class ViewerWindow : public ::testing::TestWithParam<Build> {
  protected:
-  // Starts the build and gets past its start-up: on a machine without a
-  // sound card, the failed first sound start shows its two boxes.
-  void start(const std::vector<std::string>& args) {
-    s.start(GetParam().path, args);
-    s.wait_for_window(30);
-    if (!has_sound_device()) {
-      EXPECT_EQ(s.wait_for_message(30),
-                "ERROR:  Failure to install sound.  Attempting to run without sound.\n");
-      s.dismiss_message();
-      std::string report = s.wait_for_message();
-      EXPECT_EQ(report.rfind("REPORT:  ", 0), 0u) << report;
-      s.dismiss_message();
-    }
-  }
+  void start(const std::vector<std::string>& args) { start_viewer(s, GetParam().path, args); }
 
   bool prompt_shown(const Image& img) {
     return xsession::text_at(img, 200, GetParam().prompt_y, prompt, white);
@@ -181,14 +167,7 @@ TEST(FullBuild, EnterHeldFreezesThePictureUntilReleased) {
   Session s;
   std::vector<std::string> args = {folder.write("a.bmp", pictures::bmp(4, 4, red_px)),
                                    folder.write("b.bmp", pictures::bmp(4, 4, blue_px))};
-  s.start(PROGRAM_R, args);
-  s.wait_for_window(30);
-  if (!has_sound_device()) {
-    for (int i = 0; i < 2; i++) {
-      s.wait_for_message(30);
-      s.dismiss_message();
-    }
-  }
+  start_viewer(s, PROGRAM_R, args);
   auto shows = [](Rgb c) {
     return [c](const Image& i) {
       return xsession::text_at(i, 200, 470, prompt, white) && xsession::text_at(i, 0, 0, "P", c, black);
@@ -213,14 +192,7 @@ TEST(VariantBuild, EnterHeldEndsEveryRemainingPicture) {
   std::vector<std::string> args = {folder.write("a.bmp", pictures::bmp(4, 4, red_px)),
                                    folder.write("b.bmp", pictures::bmp(4, 4, blue_px)),
                                    folder.write("c.bmp", pictures::bmp(4, 4, red_px))};
-  s.start(PROGRAM, args);
-  s.wait_for_window(30);
-  if (!has_sound_device()) {
-    for (int i = 0; i < 2; i++) {
-      s.wait_for_message(30);
-      s.dismiss_message();
-    }
-  }
+  start_viewer(s, PROGRAM, args);
   s.wait_for(
       [](const Image& i) {
         return xsession::text_at(i, 200, 200, prompt, white) &&

@@ -10,7 +10,6 @@
 // and whose first call (set_color_depth) comes after the previous picture
 // ended. The picture after picture i begins loading only once i has ended.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +19,7 @@
 
 #include "pictures.h"
 #include "spy.h"
+#include "viewer_start.h"
 #include "xsession.h"
 
 using xsession::Call;
@@ -42,14 +42,7 @@ TEST(GlyphviewRate, EnterHeldEndsNoMorePicturesThanUpdatesAndKeepsEndingThem) {
   }
   Spy spy({}, Spy::Timers::calls);
   Session s;
-  s.start(PROGRAM, paths, spy.env());
-  s.wait_for_window(30);
-  // Without a sound card the first sound start fails with two boxes.
-  if (access("/dev/snd", F_OK) != 0 && access("/dev/dsp", F_OK) != 0)
-    for (int box = 0; box < 2; box++) {
-      s.wait_for_message(30);
-      s.dismiss_message();
-    }
+  start_viewer(s, PROGRAM, paths, spy.env());
   spy.wait_for(
       [](const std::vector<Call>& all) {
         return std::any_of(all.begin(), all.end(), [&](const Call& c) { return c.pid != all.front().pid; });

@@ -92,7 +92,7 @@ void start(Session& s, const std::string& program, const Spy& spy) {
 // before it installs its timers when the machine has no sound card.
 void dismiss_sound_boxes(Session& s, const std::string& program) {
   if (program != "glyphview_r" && program != "glyphview") return;
-  if (access("/dev/snd", F_OK) == 0 || access("/dev/dsp", F_OK) == 0) return;
+  if (xsession::has_sound_device()) return;
   for (int box = 0; box < 2; box++) {
     s.wait_for_message(30);
     s.dismiss_message();

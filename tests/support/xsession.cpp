@@ -155,6 +155,8 @@ void pause(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+bool has_sound_device() { return access("/dev/snd", F_OK) == 0 || access("/dev/dsp", F_OK) == 0; }
+
 double monotonic_now() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -157,6 +157,10 @@ class Session {
 // Sleeps for the given number of seconds.
 void pause(double seconds);
 
+// Whether this machine has a sound device (ALSA or OSS); without one, a
+// program that starts sound fails to.
+bool has_sound_device();
+
 // Seconds on the monotonic clock: the one every timing of the harness uses,
 // and the one the spy stamps its records with in the program's process.
 double monotonic_now();
