@@ -3,7 +3,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,87 +27,33 @@ void put32be(Bytes& b, unsigned long v) {
   for (int i = 3; i >= 0; i--) b.push_back(v >> (8 * i) & 0xff);
 }
 
-Bytes bmp_with_header(int w, int h, const Pixels& px, unsigned header_size) {
-  int row = (3 * w + 3) / 4 * 4;
-  Bytes data;
-  for (int y = h - 1; y >= 0; y--) {
-    for (int x = 0; x < w; x++) {
-      Rgb8 c = px(x, y);
-      data.push_back(c.b);
-      data.push_back(c.g);
-      data.push_back(c.r);
-    }
-    data.resize(data.size() + row - 3 * w);
-  }
-  Bytes b = {'B', 'M'};
-  unsigned offset = 14 + header_size;
-  put32(b, offset + data.size());
-  put32(b, 0);
-  put32(b, offset);
-  put32(b, header_size);
-  put32(b, (unsigned long)w);
-  put32(b, (unsigned long)h);
-  put16(b, 1);
-  put16(b, 24);
-  put32(b, 0);  // no compression
-  put32(b, data.size());
-  put32(b, 2835);
-  put32(b, 2835);
-  put32(b, 0);
-  put32(b, 0);
-  b.resize(14 + header_size);  // a V5 header's extra fields stay zero
-  b.insert(b.end(), data.begin(), data.end());
-  return b;
-}
-
-void chunk(Bytes& b, const char* type, const Bytes& data) {
-  put32be(b, data.size());
-  Bytes body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  b.insert(b.end(), body.begin(), body.end());
-  put32be(b, crc32(0, body.data(), body.size()));
+// Overwrites the little-endian 32-bit field at `at`.
+void set32(Bytes& b, size_t at, unsigned long v) {
+  for (int i = 0; i < 4; i++) b[at + i] = v >> (8 * i) & 0xff;
 }
 
 }  // namespace
 
-Bytes bmp(int w, int h, const Pixels& px) { return bmp_with_header(w, h, px, 40); }
-Bytes bmp_v5(int w, int h, const Pixels& px) { return bmp_with_header(w, h, px, 124); }
+Bytes bmp(int w, int h, const Pixels& px) { return bmp_any(w, h, px, 24, false, false); }
+
+Bytes bmp_v5(int w, int h, const Pixels& px) {
+  // A V5 header is the Windows 3 one and 84 bytes more, left zero here.
+  Bytes b = bmp(w, h, px);
+  b.insert(b.begin() + 14 + 40, 84, 0);
+  set32(b, 2, b.size());
+  set32(b, 10, 14 + 124);
+  set32(b, 14, 124);
+  return b;
+}
 
 Bytes bmp_claiming(long w, long h) {
-  Bytes b = bmp_with_header(1, 1, [](int, int) { return Rgb8{9, 9, 9}; }, 40);
-  for (int i = 0; i < 4; i++) {
-    b[18 + i] = (unsigned long)w >> (8 * i) & 0xff;
-    b[22 + i] = (unsigned long)h >> (8 * i) & 0xff;
-  }
+  Bytes b = bmp(1, 1, [](int, int) { return Rgb8{9, 9, 9}; });
+  set32(b, 18, (unsigned long)w);
+  set32(b, 22, (unsigned long)h);
   return b;
 }
 
-Bytes png(int w, int h, const Pixels& px) {
-  Bytes raw;
-  for (int y = 0; y < h; y++) {
-    raw.push_back(0);  // no filter
-    for (int x = 0; x < w; x++) {
-      Rgb8 c = px(x, y);
-      raw.push_back(c.r);
-      raw.push_back(c.g);
-      raw.push_back(c.b);
-    }
-  }
-  uLongf size = compressBound(raw.size());
-  Bytes packed(size);
-  if (compress(packed.data(), &size, raw.data(), raw.size()) != Z_OK)
-    throw std::runtime_error("zlib failed");
-  packed.resize(size);
-  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  Bytes ihdr;
-  put32be(ihdr, w);
-  put32be(ihdr, h);
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB
-  chunk(b, "IHDR", ihdr);
-  chunk(b, "IDAT", packed);
-  chunk(b, "IEND", {});
-  return b;
-}
+Bytes png(int w, int h, const Pixels& px) { return png_any(w, h, px, 2, 8, false); }
 
 namespace {
 
