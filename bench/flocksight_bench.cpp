@@ -5,11 +5,8 @@
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "bench_main.h"
 #include "scene.h"
@@ -65,62 +62,20 @@ BENCHMARK(BM_FrameFloor);
 BENCHMARK(BM_FrameAtStart);
 BENCHMARK(BM_FrameAfterOneHour);
 
-// Prints the runs as the console does and then the closing note: the steps'
-// times, each frame as a multiple of the floor, and how they were measured.
-class ClosingNote : public benchmark::ConsoleReporter {
- public:
-  ClosingNote() : ConsoleReporter(OO_None) {}
-
-  // With --benchmark_repetitions the median stands for the benchmark: it comes
-  // after the repetitions and replaces them.
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median))
-        seconds_[run.run_name.function_name] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-  }
-
-  void Finalize() override {
-    std::printf("\nClosing note (real time per iteration; the median of repetitions if asked):\n");
-    step("step at start", "BM_StepAtStart");
-    step("step after one simulated hour", "BM_StepAfterOneHour");
-    frame("frame at start", "BM_FrameAtStart");
-    frame("frame after one simulated hour", "BM_FrameAfterOneHour");
-    std::printf("Steps: the state is built once per run and the steps then run back to back,\n"
-                "with no timer pausing. Birds that have left the grid are dropped, so the\n"
-                "scene stops growing within seconds and both figures are of that steady state.\n"
-                "The hour's state keeps the generator's state after its %d steps.\n"
-                "Floor: clear the back buffer and blit it to the screen, in this same run.\n",
-                steps_per_hour);
-  }
-
- private:
-  const double* seconds(const char* name) const {
-    auto it = seconds_.find(name);
-    return it == seconds_.end() ? nullptr : &it->second;
-  }
-
-  void step(const char* what, const char* name) const {
-    if (const double* s = seconds(name)) std::printf("  %-32s %8.1f ns\n", what, *s * 1e9);
-  }
-
-  void frame(const char* what, const char* name) const {
-    const double* s = seconds(name);
-    const double* floor = seconds("BM_FrameFloor");
-    if (s && floor)
-      std::printf("  %-32s %8.1f x the floor (%.1f us against %.1f us)\n", what, *s / *floor,
-                  *s * 1e6, *floor * 1e6);
-  }
-
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  ClosingNote note;
+  ClosingNote note(
+      {{"step at start", "BM_StepAtStart", nullptr},
+       {"step after one simulated hour", "BM_StepAfterOneHour", nullptr},
+       {"frame at start", "BM_FrameAtStart", "BM_FrameFloor", "the floor"},
+       {"frame after one simulated hour", "BM_FrameAfterOneHour", "BM_FrameFloor", "the floor"}},
+      "Steps: the state is built once per run and the steps then run back to back,\n"
+      "with no timer pausing. Birds that have left the grid are dropped, so the\n"
+      "scene stops growing within seconds and both figures are of that steady state.\n"
+      "The hour's state keeps the generator's state after its " +
+          std::to_string(steps_per_hour) +
+          " steps.\n"
+          "Floor: clear the back buffer and blit it to the screen, in this same run.\n");
   return run_benchmarks(argc, argv, buffer, &note);
 }

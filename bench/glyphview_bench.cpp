@@ -6,10 +6,8 @@
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "bench_main.h"
 #include "picture_loader.h"
@@ -82,35 +80,16 @@ BENCHMARK(BM_ClearAndMaskedCopyFloor);
 BENCHMARK(BM_LoadInALoaderProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadInThisProcess)->Unit(benchmark::kMillisecond);
 
-// The console's table, then each measurement against what it is held to.
-class Ratios : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.iterations > 0) seconds_[r.benchmark_name()] = r.real_accumulated_time / r.iterations;
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    against("BM_FrameFullBuild", "BM_ClearAndMaskedCopyFloor");
-    against("BM_FrameVariantBuild", "BM_ClearAndMaskedCopyFloor");
-    against("BM_LoadInALoaderProcess", "BM_LoadInThisProcess");
-  }
-
- private:
-  void against(const std::string& a, const std::string& b) {
-    if (!seconds_.count(a) || !seconds_.count(b)) return;
-    std::printf("%s %.3f ms vs %s %.3f ms: %.1f x\n", a.c_str(), seconds_[a] * 1e3, b.c_str(),
-                seconds_[b] * 1e3, seconds_[a] / seconds_[b]);
-  }
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // The isolated load starts this program again as its loader.
   serve_as_loader_if_asked(argc, argv);
-  Ratios ratios;
-  return run_benchmarks(argc, argv, buffer, &ratios);
+  ClosingNote note({{"full-build frame", "BM_FrameFullBuild", "BM_ClearAndMaskedCopyFloor",
+                     "the floor (clear plus masked copy)"},
+                    {"variant-build frame", "BM_FrameVariantBuild", "BM_ClearAndMaskedCopyFloor",
+                     "the floor (clear plus masked copy)"},
+                    {"load in a loader process", "BM_LoadInALoaderProcess", "BM_LoadInThisProcess",
+                     "load_bitmap in this process"}});
+  return run_benchmarks(argc, argv, buffer, &note);
 }
